@@ -1,0 +1,16 @@
+#pragma once
+// The answer of the film request.
+
+#include <memory>
+
+#include "models/DetailedMovie.h"
+#include "models/SimilarMovies.h"
+
+namespace Pellumar::Models {
+
+struct DetailedMovieResponse {
+    std::shared_ptr<DetailedMovie> Film;
+    std::shared_ptr<SimilarMovies> Similar;
+};
+
+} // namespace Pellumar::Models
