@@ -1,0 +1,49 @@
+#pragma once
+// The player's bar of transport controls: play/pause, a timeline with the time, volume, mute and the
+// full-window toggle, in the app's dark style.
+
+#include <QWidget>
+
+#include <chrono>
+
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QSlider;
+class QToolButton;
+
+namespace platform::media {
+
+// "m:ss" with the minutes unbounded, so a two-hour film reads "120:00".
+QString FormatClock(std::chrono::milliseconds time);
+
+class TransportControls : public QWidget {
+    Q_OBJECT
+
+public:
+    // Follows the player's state; the player and the output must outlive the bar.
+    TransportControls(QMediaPlayer* player, QAudioOutput* audio, QWidget* parent = nullptr);
+
+    void SetFullWindow(bool fullWindow);
+
+signals:
+    // Seeks go back to the owner so that they are clamped like any other position.
+    void SeekRequested(std::chrono::milliseconds position);
+    void PlayPauseRequested();
+    void FullWindowToggled();
+
+private:
+    void UpdateTime(std::chrono::milliseconds position);
+    void UpdateMute();
+
+    QMediaPlayer* _player;
+    QAudioOutput* _audio;
+    QToolButton* _playPause;
+    QSlider* _timeline;
+    QLabel* _time;
+    QToolButton* _mute;
+    QSlider* _volume;
+    QToolButton* _fullWindow;
+};
+
+} // namespace platform::media

@@ -1,0 +1,348 @@
+#include "platform/media/VideoPlayerView.h"
+
+#include "platform/media/TransportControls.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QStyleHints>
+#include <QTouchEvent>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include <algorithm>
+
+namespace platform::media {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Statuses in which the pipeline knows the media and takes a seek at once.
+bool IsSeekable(QMediaPlayer::MediaStatus status) {
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::EndOfMedia:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The backends often give no text; the user still gets a reason.
+QString FallbackReason(QMediaPlayer::Error error) {
+    switch (error) {
+    case QMediaPlayer::FormatError:
+        return QObject::tr("the format is not supported");
+    case QMediaPlayer::NetworkError:
+        return QObject::tr("the network failed");
+    case QMediaPlayer::AccessDeniedError:
+        return QObject::tr("access was denied");
+    case QMediaPlayer::ResourceError:
+        return QObject::tr("the video could not be opened");
+    default:
+        return QObject::tr("an unknown error");
+    }
+}
+
+} // namespace
+
+VideoPlayerView::VideoPlayerView(QWidget* parent)
+    : QWidget(parent), _player(new QMediaPlayer(this)), _audio(new QAudioOutput(this)) {
+    _tapClock.start();
+
+    // With no sound device the backend's automatic sink falls back to a silent one, so the output is
+    // always attached and the volume and mute controls always have something to act on.
+    _player->setAudioOutput(_audio);
+
+    _stage = new QWidget(this);
+    _stage->setObjectName(QStringLiteral("PlayerStage"));
+    _stage->setAttribute(Qt::WA_StyledBackground, true);
+    _stage->setStyleSheet(QStringLiteral("#PlayerStage { background: #000000; }"));
+    _stage->setFocusPolicy(Qt::StrongFocus);
+    _stage->installEventFilter(this);
+
+    _surface = new QStackedWidget(_stage);
+    _video = new QVideoWidget(_surface);
+    _failure = new QLabel(_surface);
+    _failure->setObjectName(QStringLiteral("FailureText"));
+    _failure->setAlignment(Qt::AlignCenter);
+    _failure->setWordWrap(true);
+    _failure->setMargin(12);
+    _failure->setStyleSheet(QStringLiteral("color: #e8e8e8; background: #101010;"));
+    _surface->addWidget(_video);
+    _surface->addWidget(_failure);
+    _player->setVideoOutput(_video);
+    WatchSurface(_video);
+    WatchSurface(_failure);
+
+    _controls = new TransportControls(_player, _audio, _stage);
+    _controls->setVisible(_controlsEnabled);
+
+    auto* stageLayout = new QVBoxLayout(_stage);
+    stageLayout->setContentsMargins(0, 0, 0, 0);
+    stageLayout->setSpacing(0);
+    stageLayout->addWidget(_surface, 1);
+    stageLayout->addWidget(_controls);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_stage);
+
+    connect(_controls, &TransportControls::SeekRequested, this, &VideoPlayerView::SetPosition);
+    connect(_controls, &TransportControls::PlayPauseRequested, this, [this] {
+        if (_player->playbackState() == QMediaPlayer::PlayingState) {
+            Pause();
+        } else {
+            Play();
+        }
+    });
+    connect(_controls, &TransportControls::FullWindowToggled, this, [this] { SetFullWindow(!_fullWindow); });
+
+    connect(_player, &QMediaPlayer::positionChanged, this, &VideoPlayerView::PositionChanged);
+    connect(_player, &QMediaPlayer::durationChanged, this, [this](qint64) {
+        if (IsSeekable(_player->mediaStatus())) {
+            ApplyPendingPosition();
+        }
+    });
+    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia) {
+            ShowFailure(QMediaPlayer::FormatError, {});
+        } else if (IsSeekable(status)) {
+            ApplyPendingPosition();
+        }
+    });
+    connect(_player, &QMediaPlayer::errorOccurred, this, &VideoPlayerView::ShowFailure);
+}
+
+VideoPlayerView::~VideoPlayerView() {
+    _player->stop();
+    _player->setVideoOutput(nullptr);
+    // While full window the stage belongs to the top-level window, which would otherwise keep it.
+    if (_fullWindow && _stage != nullptr && _stage->parent() != this) {
+        delete _stage.data();
+    }
+}
+
+void VideoPlayerView::SetSource(const QUrl& source) {
+    ClearFailure();
+    _pendingPosition.reset();
+    if (source.isEmpty()) {
+        _player->stop();
+    }
+    _player->setSource(source);
+    if (!source.isEmpty() && _autoPlay) {
+        _player->play();
+    }
+}
+
+QUrl VideoPlayerView::Source() const {
+    return _player->source();
+}
+
+void VideoPlayerView::SetAutoPlay(bool autoPlay) {
+    _autoPlay = autoPlay;
+}
+
+bool VideoPlayerView::AutoPlay() const {
+    return _autoPlay;
+}
+
+void VideoPlayerView::SetTransportControlsEnabled(bool enabled) {
+    _controlsEnabled = enabled;
+    _controls->setVisible(enabled);
+}
+
+bool VideoPlayerView::TransportControlsEnabled() const {
+    return _controlsEnabled;
+}
+
+void VideoPlayerView::SetPosition(milliseconds position) {
+    if (_player->duration() > 0 && IsSeekable(_player->mediaStatus())) {
+        _pendingPosition.reset();
+        _player->setPosition(Clamp(position).count());
+    } else {
+        _pendingPosition = std::max(position, milliseconds(0));
+    }
+}
+
+milliseconds VideoPlayerView::Position() const {
+    return _pendingPosition.value_or(milliseconds(_player->position()));
+}
+
+milliseconds VideoPlayerView::Duration() const {
+    return milliseconds(_player->duration());
+}
+
+void VideoPlayerView::Play() {
+    _player->play();
+}
+
+void VideoPlayerView::Pause() {
+    _player->pause();
+}
+
+QMediaPlayer::PlaybackState VideoPlayerView::PlaybackState() const {
+    return _player->playbackState();
+}
+
+QMediaPlayer::MediaStatus VideoPlayerView::MediaStatus() const {
+    return _player->mediaStatus();
+}
+
+std::optional<QString> VideoPlayerView::FailureMessage() const {
+    return _failureMessage;
+}
+
+milliseconds VideoPlayerView::Clamp(milliseconds position) const {
+    const milliseconds duration(_player->duration());
+    const milliseconds last = std::max(duration - EndMargin, milliseconds(0));
+    return std::clamp(position, milliseconds(0), duration > milliseconds(0) ? last : milliseconds::max());
+}
+
+void VideoPlayerView::ApplyPendingPosition() {
+    if (!_pendingPosition || _player->duration() <= 0) {
+        return;
+    }
+    const milliseconds target = Clamp(*_pendingPosition);
+    _pendingPosition.reset();
+    _player->setPosition(target.count());
+}
+
+void VideoPlayerView::ShowFailure(QMediaPlayer::Error error, const QString& reason) {
+    if (error == QMediaPlayer::NoError || _failureMessage) {
+        return;
+    }
+    const QString text = tr("Cannot play this video: %1")
+                             .arg(reason.trimmed().isEmpty() ? FallbackReason(error) : reason.trimmed());
+    _failureMessage = text;
+    _pendingPosition.reset();
+    _failure->setText(text);
+    _surface->setCurrentWidget(_failure);
+    emit FailureShown(text);
+}
+
+void VideoPlayerView::ClearFailure() {
+    _failureMessage.reset();
+    _failure->clear();
+    _surface->setCurrentWidget(_video);
+}
+
+void VideoPlayerView::SetFullWindow(bool fullWindow) {
+    if (fullWindow == _fullWindow || _stage == nullptr) {
+        return;
+    }
+    _fullWindow = fullWindow;
+    _controls->SetFullWindow(fullWindow);
+    QWidget* top = window();
+    if (top == this) {
+        return; // already the whole window
+    }
+    if (fullWindow) {
+        // The stage moves over the whole window; this widget stays in its layout as the place to return to.
+        _stage->setParent(top);
+        _stage->setGeometry(top->rect());
+        top->installEventFilter(this);
+        _stage->show();
+        _stage->raise();
+        _stage->setFocus(Qt::OtherFocusReason);
+    } else {
+        top->removeEventFilter(this);
+        _stage->setParent(this);
+        layout()->addWidget(_stage);
+        _stage->show();
+    }
+}
+
+bool VideoPlayerView::FullWindow() const {
+    return _fullWindow;
+}
+
+void VideoPlayerView::WatchSurface(QWidget* widget) {
+    widget->setAttribute(Qt::WA_AcceptTouchEvents, true);
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->setAttribute(Qt::WA_AcceptTouchEvents, true);
+        child->installEventFilter(this);
+    }
+}
+
+bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event) {
+    if (_fullWindow && _stage != nullptr) {
+        if (watched == window() && event->type() == QEvent::Resize) {
+            _stage->setGeometry(window()->rect());
+        } else if (watched == _stage && event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            SetFullWindow(false);
+            return true;
+        }
+    }
+    auto* surface = qobject_cast<QWidget*>(watched);
+    if (surface == nullptr || watched == _stage || watched == window()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            emit DoubleTapped(surface->mapTo(_stage, mouse->position()));
+            return true;
+        }
+        break;
+    }
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return HandleTouch(surface, event);
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool VideoPlayerView::HandleTouch(QWidget* surface, QEvent* event) {
+    auto* touch = static_cast<QTouchEvent*>(event);
+    event->accept();
+    if (touch->pointCount() != 1) {
+        _lastTapPoint.reset(); // a pinch or a two-finger touch is no tap
+        return true;
+    }
+    const QPointF point = touch->point(0).position();
+    const QPointF onStage = surface->mapTo(_stage, point);
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+        _touchStart = onStage;
+        break;
+    case QEvent::TouchEnd: {
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        if ((onStage - _touchStart).manhattanLength() > hints->startDragDistance()) {
+            _lastTapPoint.reset(); // a swipe
+            break;
+        }
+        const qint64 now = _tapClock.elapsed();
+        if (_lastTapPoint && now - _lastTapEnd <= hints->mouseDoubleClickInterval() &&
+            (onStage - *_lastTapPoint).manhattanLength() <= hints->touchDoubleTapDistance()) {
+            _lastTapPoint.reset();
+            emit DoubleTapped(onStage);
+        } else {
+            _lastTapPoint = onStage;
+            _lastTapEnd = now;
+        }
+        break;
+    }
+    case QEvent::TouchCancel:
+        _lastTapPoint.reset();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace platform::media

@@ -1,0 +1,103 @@
+#pragma once
+// A video player widget over Qt Multimedia: opens a stream by address, clamps every seek into the media,
+// reports double clicks and double taps on the picture, shows failures in its own area and, when enabled,
+// a bar of transport controls.
+
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QPointF>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+class QAudioOutput;
+class QLabel;
+class QStackedWidget;
+class QVideoWidget;
+
+namespace platform::media {
+
+class TransportControls;
+
+class VideoPlayerView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoPlayerView(QWidget* parent = nullptr);
+    ~VideoPlayerView() override;
+
+    // Opens the stream at the address in place of any earlier one and clears a shown failure; an empty
+    // address stops and leaves the player without a source.
+    void SetSource(const QUrl& source);
+    QUrl Source() const;
+
+    // Whether a newly set source starts playing by itself; on by default.
+    void SetAutoPlay(bool autoPlay);
+    bool AutoPlay() const;
+
+    // Shows or hides the transport bar under the picture; off by default.
+    void SetTransportControlsEnabled(bool enabled);
+    bool TransportControlsEnabled() const;
+
+    // Any position is accepted. It is clamped into [0, duration - EndMargin] before it reaches the player,
+    // because a seek at or past the end stalls the GStreamer pipeline. Until the duration is known the
+    // position is kept and applied once the media has loaded; Position() reports it meanwhile.
+    void SetPosition(std::chrono::milliseconds position);
+    std::chrono::milliseconds Position() const;
+    std::chrono::milliseconds Duration() const;
+
+    void Play();
+    void Pause();
+    QMediaPlayer::PlaybackState PlaybackState() const;
+    QMediaPlayer::MediaStatus MediaStatus() const;
+
+    // The failure text shown in the player's area, absent while nothing failed.
+    std::optional<QString> FailureMessage() const;
+
+    // Full window: the picture and its bar cover the whole top-level window until toggled again or Escape.
+    void SetFullWindow(bool fullWindow);
+    bool FullWindow() const;
+
+    static constexpr std::chrono::milliseconds EndMargin{500};
+
+signals:
+    // A double click or double tap on the picture, at that point relative to this widget's top-left corner.
+    void DoubleTapped(QPointF position);
+    void PositionChanged(qint64 milliseconds);
+    void FailureShown(QString message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::chrono::milliseconds Clamp(std::chrono::milliseconds position) const;
+    void ApplyPendingPosition();
+    void ShowFailure(QMediaPlayer::Error error, const QString& reason);
+    void ClearFailure();
+    void WatchSurface(QWidget* widget);
+    bool HandleTouch(QWidget* surface, QEvent* event);
+
+    QMediaPlayer* _player;
+    QAudioOutput* _audio;
+    QPointer<QWidget> _stage; // leaves this widget while full window
+    QStackedWidget* _surface;
+    QVideoWidget* _video;
+    QLabel* _failure;
+    TransportControls* _controls;
+    bool _autoPlay = true;
+    bool _controlsEnabled = false;
+    bool _fullWindow = false;
+    std::optional<std::chrono::milliseconds> _pendingPosition;
+    std::optional<QString> _failureMessage;
+
+    // The first tap of a possible double tap: where (relative to this widget) and when it ended.
+    std::optional<QPointF> _lastTapPoint;
+    qint64 _lastTapEnd = 0;
+    QElapsedTimer _tapClock;
+    QPointF _touchStart;
+};
+
+} // namespace platform::media
