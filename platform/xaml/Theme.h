@@ -1,0 +1,21 @@
+// The window's dark, calm look, for elements that paint themselves.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace platform::xaml::Theme {
+
+QColor WindowBackground(); // near-black
+QColor Surface();          // cards, dialogs, the title strip
+QColor SurfaceRaised();    // hovered cards, inputs
+QColor Text();             // light text
+QColor SecondaryText();
+QColor Accent(); // the one accent colour
+QColor Outline();
+QString FontFamily(); // "DejaVu Sans"
+QFont Font(double pointSize = 10.5, int weight = QFont::Normal);
+double CardCornerRadius();
+
+} // namespace platform::xaml::Theme
