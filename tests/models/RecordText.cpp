@@ -1,0 +1,192 @@
+#include "tests/models/RecordText.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace Pellumar::Models::Testing {
+
+namespace {
+
+class Writer {
+public:
+    std::string Result() && { return std::move(_text); }
+
+    void Quoted(const std::string& text) {
+        _text += '"';
+        for (unsigned char c : text) {
+            if (c == '"' || c == '\\') {
+                _text += '\\';
+                _text += static_cast<char>(c);
+            } else if (c < 0x20 || c == 0x7F) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02X", c);
+                _text += escape;
+            } else {
+                _text += static_cast<char>(c);
+            }
+        }
+        _text += '"';
+    }
+
+    void Value(const Text& text) {
+        if (text)
+            Quoted(*text);
+        else
+            _text += "null";
+    }
+
+    void Value(const MovieList& list) {
+        if (!list) {
+            _text += "null";
+            return;
+        }
+        _text += '[';
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (i > 0)
+                _text += ',';
+            Value((*list)[i]);
+        }
+        _text += ']';
+    }
+
+    template <typename V> void Value(const std::optional<OrderedMap<V>>& map) {
+        _text += "map(";
+        bool first = true;
+        for (const auto& [key, value] : *map) {
+            if (!first)
+                _text += ',';
+            first = false;
+            Quoted(key);
+            _text += '=';
+            Value(value);
+        }
+        _text += ')';
+    }
+
+    template <typename R> void Value(const std::shared_ptr<R>& record) {
+        if (!record) {
+            _text += "null";
+            return;
+        }
+        _text += '{';
+        _first = true;
+        Fields(*record);
+        _text += '}';
+        _first = false;
+    }
+
+private:
+    template <typename T> void Field(std::string_view name, const std::optional<T>& value) {
+        if (value)
+            Named(name, value);
+    }
+    void Field(std::string_view name, std::int32_t value) {
+        if (value != 0) {
+            Separate(name);
+            _text += std::to_string(value);
+        }
+    }
+    template <typename R> void Field(std::string_view name, const std::shared_ptr<R>& value) {
+        if (value)
+            Named(name, value);
+    }
+
+    template <typename T> void Named(std::string_view name, const T& value) {
+        Separate(name);
+        Value(value);
+    }
+
+    void Separate(std::string_view name) {
+        if (!_first)
+            _text += ',';
+        _first = false;
+        _text += name;
+        _text += '=';
+    }
+
+    void Fields(const Movie& m) {
+        Field("Id", m.Id);
+        Field("Title", m.Title);
+        Field("OriginalTitle", m.OriginalTitle);
+        Field("Year", m.Year);
+        Field("Duration", m.Duration);
+        Field("ImagePath", m.ImagePath);
+        Field("Url", m.Url);
+        Field("Genres", m.Genres);
+        Field("Director", m.Director);
+        Field("Writer", m.Writer);
+        Field("Actors", m.Actors);
+        Field("Poster", m.Poster);
+        Field("Description", m.Description);
+        Field("FullInfo", m.FullInfo);
+    }
+    void Fields(const SimilarFilms& s) {
+        Field("ByGenre", s.ByGenre);
+        Field("ByDirector", s.ByDirector);
+        Field("ByActors", s.ByActors);
+    }
+    void Fields(const ApiResponse& r) {
+        Field("Films", r.Films);
+        Field("NoPosterFilms", r.NoPosterFilms);
+        Field("GenreFilms", r.GenreFilms);
+        Field("Total", r.Total);
+        Field("TotalPages", r.TotalPages);
+        Field("CurrentPage", r.CurrentPage);
+        Field("PerPage", r.PerPage);
+        Field("Film", r.Film);
+        Field("Similar", r.Similar);
+    }
+    void Fields(const VideoInfo& v) {
+        Field("GroupId", v.GroupId);
+        Field("VideoId", v.VideoId);
+        Field("Qualities", v.Qualities);
+        Field("DefaultQuality", v.DefaultQuality);
+        Field("Urls", v.Urls);
+    }
+    void Fields(const DetailedMovie& d) {
+        Field("Id", d.Id);
+        Field("Title", d.Title);
+        Field("OriginalTitle", d.OriginalTitle);
+        Field("Year", d.Year);
+        Field("Description", d.Description);
+        Field("Director", d.Director);
+        Field("Writer", d.Writer);
+        Field("Actors", d.Actors);
+        Field("Duration", d.Duration);
+        Field("Genres", d.Genres);
+        Field("Poster", d.Poster);
+        Field("Video", d.Video);
+    }
+    void Fields(const SimilarMovies& s) {
+        Field("ByGenre", s.ByGenre);
+        Field("ByDirector", s.ByDirector);
+        Field("ByActors", s.ByActors);
+    }
+    void Fields(const DetailedMovieResponse& r) {
+        Field("Film", r.Film);
+        Field("Similar", r.Similar);
+    }
+
+    std::string _text;
+    bool _first = true;
+};
+
+template <typename R> std::string Write(const std::shared_ptr<R>& record) {
+    if (!record)
+        return "no record";
+    Writer writer;
+    writer.Value(record);
+    return std::move(writer).Result();
+}
+
+} // namespace
+
+std::string RecordText(const std::shared_ptr<ApiResponse>& record) {
+    return Write(record);
+}
+
+std::string RecordText(const std::shared_ptr<DetailedMovieResponse>& record) {
+    return Write(record);
+}
+
+} // namespace Pellumar::Models::Testing
