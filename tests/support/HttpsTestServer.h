@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,9 @@ struct Reply {
     };
 
     int Status = 200;
-    std::string Body;
+    std::string Body{};
     std::string ContentType = "application/json";
-    HeaderList Headers;
+    HeaderList Headers{};
     std::chrono::milliseconds Delay{0}; // before anything is sent
     bool Chunked = false;               // send the body with chunked transfer coding
     Ending End = Ending::Complete;
