@@ -1,0 +1,45 @@
+// The program's entry.
+#include "app/App.h"
+
+#include "BuildConfig.h"
+#include "platform/xaml/Application.h"
+
+#if PELLUMAR_TRUST_SAMPLE_CA
+#include "platform/http/HttpClientHandler.h"
+#include "platform/media/TrustedAuthorities.h"
+#include "sample-site/SampleSiteAuthority.h"
+#endif
+
+#include <string>
+
+namespace Pellumar {
+
+class Program {
+public:
+    Program() = delete;
+
+    // Hands the process to the platform, which reads the command line itself; argc and argv are passed on
+    // because the Qt application underneath needs them.
+    static void Main(int& argc, char** argv) {
+        platform::xaml::Application::Start(argc, argv,
+                                           [](platform::xaml::ApplicationInitializationCallbackParams&) {
+                                               // The platform keeps the application as the current one until
+                                               // the process ends.
+                                               platform::xaml::Application::Create<App>();
+                                           });
+    }
+};
+
+} // namespace Pellumar
+
+int main(int argc, char** argv) {
+#if PELLUMAR_TRUST_SAMPLE_CA
+    // A build for the bundled sample site trusts that site's own authority, next to the system's ones; the
+    // certificates are still checked, host name included.
+    std::string authority(Pellumar::SampleSite::SampleSiteAuthorityPem());
+    platform::http::HttpClientHandler::AddTrustedAuthority(authority);
+    platform::media::AddTrustedAuthority(authority);
+#endif
+    Pellumar::Program::Main(argc, argv);
+    return 0;
+}

@@ -1,0 +1,284 @@
+#include "pages/MainPage.h"
+
+#include "pages/MovieDetailPage.h"
+#include "platform/uri/Uri.h"
+#include "platform/xaml/Application.h"
+#include "platform/xaml/Button.h"
+#include "platform/xaml/ContentDialog.h"
+#include "platform/xaml/Frame.h"
+#include "platform/xaml/Grid.h"
+#include "platform/xaml/GridView.h"
+#include "platform/xaml/Image.h"
+#include "platform/xaml/Object.h"
+#include "platform/xaml/ProgressRing.h"
+#include "platform/xaml/TextBox.h"
+#include "services/MovieService.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace Pellumar {
+
+using namespace platform::xaml;
+
+namespace {
+
+constexpr int EnterKeyCode = 13;
+
+// Blank means empty or nothing but Unicode white space: blanks, tabs, line breaks, no-break spaces and the
+// other space separators.
+bool IsBlank(const std::string& text) {
+    auto characters = QString::fromStdString(text);
+    return std::all_of(characters.cbegin(), characters.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+std::string MessageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+} // namespace
+
+MainPage::MainPage() {
+    if (!_contentLoaded) {
+        _contentLoaded = true;
+        Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
+                                   ComponentResourceLocation::Application);
+    }
+
+    _movieService = std::make_unique<MovieService>();
+    _movies = std::make_shared<MovieList>();
+    if (!MoviesGrid) {
+        throw std::logic_error("MainPage.xaml has no film grid (connection 3)");
+    }
+    MoviesGrid->ItemsSource(_movies);
+
+    auto dialog = std::make_shared<ContentDialog>();
+    dialog->Title(std::string("Error"));
+    dialog->PrimaryButtonText("OK");
+    _errorDialog = dialog;
+
+    Loaded.Add([this](const std::any& sender, RoutedEventArgs& e) { MainPage_Loaded(sender, e); });
+}
+
+MainPage::~MainPage() = default;
+
+void MainPage::InitializeComponent() {
+    if (!_contentLoaded) {
+        _contentLoaded = true;
+        Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
+                                   ComponentResourceLocation::Application);
+    }
+}
+
+// The handlers capture the page: the elements that raise them belong to the page's own tree, cards included.
+void MainPage::Connect(int connectionId, const std::any& target) {
+    switch (connectionId) {
+    case 1:
+        LogoImage = As<Image>(target);
+        break;
+    case 2:
+        SearchGrid = As<Grid>(target);
+        break;
+    case 3:
+        MoviesGrid = As<GridView>(target);
+        MoviesGrid->ItemClick.Add(
+            [this](const std::any& sender, ItemClickEventArgs& e) { MoviesGrid_ItemClick(sender, e); });
+        break;
+    case 4:
+        LoadingIndicator = As<ProgressRing>(target);
+        break;
+    case 5: {
+        auto card = As<Grid>(target);
+        card->Tapped.Add(
+            [this](const std::any& sender, TappedRoutedEventArgs& e) { MovieCard_Tapped(sender, e); });
+        break;
+    }
+    case 6: {
+        auto image = As<Image>(target);
+        image->ImageFailed.Add(
+            [this](const std::any& sender, ExceptionRoutedEventArgs& e) { Image_ImageFailed(sender, e); });
+        image->ImageOpened.Add(
+            [this](const std::any& sender, RoutedEventArgs& e) { Image_ImageOpened(sender, e); });
+        break;
+    }
+    case 7:
+        SearchBox = As<TextBox>(target);
+        SearchBox->KeyDown.Add(
+            [this](const std::any& sender, KeyRoutedEventArgs& e) { SearchBox_KeyDown(sender, e); });
+        break;
+    case 8:
+        SearchButton = As<Button>(target);
+        SearchButton->Click.Add(
+            [this](const std::any& sender, RoutedEventArgs& e) { SearchButton_Click(sender, e); });
+        break;
+    default:
+        break;
+    }
+    _contentLoaded = true;
+}
+
+std::shared_ptr<IComponentConnector> MainPage::GetBindingConnector(int, const std::any&) {
+    return nullptr;
+}
+
+void MainPage::MovieCard_Tapped(const std::any& sender, TappedRoutedEventArgs&) {
+    auto card = TryAs<Grid>(sender);
+    if (!card) {
+        return;
+    }
+    auto context = card->DataContext();
+    auto movie = std::any_cast<std::shared_ptr<Models::Movie>>(&context);
+    if (!movie || !*movie) {
+        return;
+    }
+    NavigateToMovie(**movie);
+}
+
+void MainPage::MoviesGrid_ItemClick(const std::any&, ItemClickEventArgs& e) {
+    auto movie = std::any_cast<std::shared_ptr<Models::Movie>>(&e.ClickedItem());
+    if (!movie || !*movie) {
+        return;
+    }
+    NavigateToMovie(**movie);
+}
+
+void MainPage::NavigateToMovie(const Models::Movie& movie) {
+    // A film that cannot be opened leaves the grid as it is, without a word; a page outside any frame has
+    // nowhere to go.
+    try {
+        auto frame = Frame();
+        if (!frame) {
+            return;
+        }
+        // The id goes as it came: a text, or an absent text.
+        std::any parameter = movie.Id ? std::any(*movie.Id) : std::any(movie.Id);
+        frame->Navigate(typeid(MovieDetailPage), std::move(parameter));
+    } catch (...) {
+    }
+}
+
+void MainPage::Image_ImageFailed(const std::any& sender, ExceptionRoutedEventArgs& e) {
+    Image_ImageOpened(sender, e);
+}
+
+// A card's picture that loads, or fails to, changes nothing on the page.
+void MainPage::Image_ImageOpened(const std::any&, RoutedEventArgs&) {}
+
+std::shared_ptr<MainPage> MainPage::Self() {
+    return std::static_pointer_cast<MainPage>(shared_from_this());
+}
+
+platform::async::FireAndForget MainPage::MainPage_Loaded(const std::any&, RoutedEventArgs&) {
+    auto self = Self();
+    co_await LoadMovies();
+}
+
+platform::async::FireAndForget MainPage::SearchButton_Click(const std::any&, RoutedEventArgs&) {
+    auto self = Self();
+    co_await SearchMovies();
+}
+
+platform::async::FireAndForget MainPage::SearchBox_KeyDown(const std::any&, KeyRoutedEventArgs& e) {
+    // The arguments belong to the event being raised: read before the first suspension, and the event is
+    // left unclaimed so that the box still gets the key.
+    auto key = static_cast<int>(e.Key());
+    auto self = Self();
+    if (key == EnterKeyCode) {
+        co_await SearchMovies();
+    }
+}
+
+platform::async::Task<> MainPage::LoadMovies() {
+    auto self = Self();
+    std::exception_ptr failure;
+    try {
+        LoadingIndicator->IsActive(true);
+        _movies->Clear();
+        LogoImage->Visibility(Visibility::Visible);
+        SearchGrid->Visibility(Visibility::Visible);
+        MoviesGrid->Visibility(Visibility::Visible);
+
+        auto response = co_await _movieService->GetMoviesAsync();
+        if (!response) {
+            co_await ShowError("No response from server");
+        } else if (response->Films) {
+            for (const auto& movie : *response->Films) {
+                _movies->Append(movie);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        // Only this message's own failure can come out here; the indicator still goes off.
+        try {
+            co_await ShowError("Failed to load movies: " + MessageOf(failure));
+        } catch (...) {
+            LoadingIndicator->IsActive(false);
+            throw;
+        }
+    }
+    LoadingIndicator->IsActive(false);
+}
+
+platform::async::Task<> MainPage::SearchMovies() {
+    auto self = Self();
+    if (IsBlank(SearchBox->Text())) {
+        LogoImage->Visibility(Visibility::Visible);
+        MoviesGrid->Visibility(Visibility::Visible);
+        co_await LoadMovies();
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    try {
+        LogoImage->Visibility(Visibility::Collapsed);
+        MoviesGrid->Visibility(Visibility::Visible);
+        LoadingIndicator->IsActive(true);
+        _movies->Clear();
+
+        // Read again here and sent as typed, blanks included.
+        auto response = co_await _movieService->SearchMoviesAsync(SearchBox->Text());
+        if (!response) {
+            co_await ShowError("No response from server");
+        } else if (response->Films) {
+            for (const auto& movie : *response->Films) {
+                _movies->Append(movie);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        try {
+            co_await ShowError("Failed to search movies: " + MessageOf(failure));
+        } catch (...) {
+            LoadingIndicator->IsActive(false);
+            throw;
+        }
+    }
+    LoadingIndicator->IsActive(false);
+}
+
+platform::async::Task<> MainPage::ShowError(std::string message) {
+    auto self = Self();
+    // A dialog that cannot open (one is open already) keeps showing, now with this message.
+    try {
+        _errorDialog->Content(std::any(message));
+        co_await _errorDialog->ShowAsync();
+    } catch (...) {
+    }
+}
+
+} // namespace Pellumar

@@ -1,0 +1,78 @@
+// The catalogue page: the front list or a search result as a grid of film cards, the search box, the
+// loading indicator and the error dialog; a card opens the film page.
+#pragma once
+
+#include "models/Movie.h"
+#include "platform/async/FireAndForget.h"
+#include "platform/async/Task.h"
+#include "platform/xaml/ComponentConnector.h"
+#include "platform/xaml/ObservableVector.h"
+#include "platform/xaml/Page.h"
+#include "platform/xaml/RoutedEventArgs.h"
+
+#include <any>
+#include <memory>
+#include <string>
+
+namespace platform::xaml {
+class Button;
+class ContentDialog;
+class Grid;
+class GridView;
+class Image;
+class ItemClickEventArgs;
+class ProgressRing;
+class TextBox;
+} // namespace platform::xaml
+
+namespace Pellumar {
+
+class MovieService;
+
+class MainPage final : public platform::xaml::Page,
+                       public platform::xaml::IComponentConnector,
+                       public platform::xaml::IComponentConnector2 {
+public:
+    MainPage();
+    ~MainPage() override;
+
+    void InitializeComponent();
+    void Connect(int connectionId, const std::any& target) override;
+    std::shared_ptr<platform::xaml::IComponentConnector> GetBindingConnector(int connectionId,
+                                                                             const std::any& target) override;
+
+private:
+    using MovieList = platform::xaml::ObservableVector<std::shared_ptr<Models::Movie>>;
+
+    void MovieCard_Tapped(const std::any& sender, platform::xaml::TappedRoutedEventArgs& e);
+    void MoviesGrid_ItemClick(const std::any& sender, platform::xaml::ItemClickEventArgs& e);
+    void Image_ImageFailed(const std::any& sender, platform::xaml::ExceptionRoutedEventArgs& e);
+    void Image_ImageOpened(const std::any& sender, platform::xaml::RoutedEventArgs& e);
+    void NavigateToMovie(const Models::Movie& movie);
+
+    platform::async::FireAndForget MainPage_Loaded(const std::any& sender,
+                                                   platform::xaml::RoutedEventArgs& e);
+    platform::async::FireAndForget SearchButton_Click(const std::any& sender,
+                                                      platform::xaml::RoutedEventArgs& e);
+    platform::async::FireAndForget SearchBox_KeyDown(const std::any& sender,
+                                                     platform::xaml::KeyRoutedEventArgs& e);
+    platform::async::Task<> LoadMovies();
+    platform::async::Task<> SearchMovies();
+    platform::async::Task<> ShowError(std::string message);
+
+    // Keeps the page alive across the awaits of its operations.
+    std::shared_ptr<MainPage> Self();
+
+    std::unique_ptr<MovieService> _movieService;
+    std::shared_ptr<MovieList> _movies;
+    std::shared_ptr<platform::xaml::ContentDialog> _errorDialog;
+    std::shared_ptr<platform::xaml::Image> LogoImage;
+    std::shared_ptr<platform::xaml::Grid> SearchGrid;
+    std::shared_ptr<platform::xaml::GridView> MoviesGrid;
+    std::shared_ptr<platform::xaml::ProgressRing> LoadingIndicator;
+    std::shared_ptr<platform::xaml::TextBox> SearchBox;
+    std::shared_ptr<platform::xaml::Button> SearchButton;
+    bool _contentLoaded = false;
+};
+
+} // namespace Pellumar
