@@ -1,0 +1,198 @@
+#include "TestApplication.h"
+
+#include "platform/xaml/ComboBox.h"
+#include "platform/xaml/ComponentConnector.h"
+#include "platform/xaml/Markup.h"
+#include "platform/xaml/Page.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace platform::xaml;
+using testing_items::Choice;
+
+namespace {
+
+// A page with the chooser in markup, as the film page has it.
+class ChooserPage final : public Page, public IComponentConnector {
+public:
+    ChooserPage() {
+        markup::LoadMarkupInto(this,
+                               R"(<Page xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
+      xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">
+  <ComboBox x:Name="QualityComboBox" x:ConnectionId="2" PlaceholderText="Quality"
+            DisplayMemberPath="Name" SelectedValuePath="Quality"/>
+</Page>)",
+                               "ChooserPage.xaml");
+    }
+    void Connect(int connectionId, const std::any& target) override {
+        if (connectionId == 2) {
+            Chooser = As<ComboBox>(target);
+            Chooser->SelectionChanged.Add([this](const std::any& sender, SelectionChangedEventArgs& e) {
+                EXPECT_EQ(As<ComboBox>(sender), Chooser);
+                Changes.push_back(e);
+                ValuesSeen.push_back(ToText(Chooser->SelectedValue()));
+            });
+        }
+    }
+
+    std::shared_ptr<ComboBox> Chooser;
+    std::vector<SelectionChangedEventArgs> Changes;
+    // The chooser's value as the handler read it, one per change.
+    std::vector<std::optional<std::string>> ValuesSeen;
+};
+
+std::shared_ptr<Choice> ItemOf(const std::any& object) {
+    auto choice = std::any_cast<std::shared_ptr<Choice>>(&object);
+    return choice ? *choice : nullptr;
+}
+
+const std::string LongAddress = "https://video.example.org/streams/hls/very/long/path/to/the/master/"
+                                "playlist.m3u8?group_id=12&video_id=345&quality=1080";
+
+class ComboBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_items::UseTestApplication();
+        Page = std::make_shared<ChooserPage>();
+        ASSERT_TRUE(Page->Chooser);
+        Items = {std::make_shared<Choice>(Choice{"480", "https://v.example/a?group_id=1&video_id=2"}),
+                 std::make_shared<Choice>(Choice{"720", "https://v.example/b?group_id=1&video_id=2"}),
+                 std::make_shared<Choice>(Choice{"1080", LongAddress})};
+        Page->Chooser->ItemsSource(Items);
+        Page->Widget()->resize(300, 80);
+        Page->Widget()->show();
+        QCoreApplication::processEvents();
+    }
+
+    QComboBox& Widget() const { return *static_cast<QComboBox*>(Page->Chooser->Widget()); }
+
+    std::vector<std::shared_ptr<Choice>> Items;
+    std::shared_ptr<ChooserPage> Page;
+};
+
+} // namespace
+
+TEST_F(ComboBoxTest, EntriesShowTheDisplayMemberWithTheWholeTextAsToolTip) {
+    ASSERT_EQ(Widget().count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Widget().itemText(i).toStdString(), Items[static_cast<std::size_t>(i)]->Name);
+        EXPECT_EQ(Widget().itemData(i, Qt::ToolTipRole).toString().toStdString(),
+                  Items[static_cast<std::size_t>(i)]->Name);
+    }
+    EXPECT_EQ(Widget().currentIndex(), -1);
+    EXPECT_EQ(Widget().placeholderText(), "Quality");
+    EXPECT_FALSE(Page->Chooser->SelectedValue().has_value());
+    EXPECT_FALSE(Page->Chooser->SelectedItem().has_value());
+    EXPECT_TRUE(Page->Changes.empty());
+}
+
+TEST_F(ComboBoxTest, SettingTheSelectedValueSelectsTheMatchingItemAndReportsItOnce) {
+    struct Step {
+        const char* Name;
+        std::any Value;
+        int ExpectedIndex;
+        std::size_t ExpectedChanges; // in total, after this step
+    };
+    const std::vector<Step> steps = {
+        {"a quality offered", std::string("720"), 1, 1},
+        {"the same again changes nothing", std::string("720"), 1, 1},
+        {"another one, as an optional text", std::optional<std::string>("1080"), 2, 2},
+        {"one not offered clears the selection", std::string("360"), -1, 3},
+        {"clearing what is clear changes nothing", std::string("360"), -1, 3},
+        {"a value without text matches nothing", std::any(), -1, 3},
+        {"case matters", std::string("720P"), -1, 3},
+        {"the first quality", std::string("480"), 0, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        Page->Chooser->SelectedValue(step.Value);
+        EXPECT_EQ(Page->Chooser->SelectedIndex(), step.ExpectedIndex);
+        EXPECT_EQ(Widget().currentIndex(), step.ExpectedIndex);
+        EXPECT_EQ(Page->Changes.size(), step.ExpectedChanges);
+    }
+
+    // Each change named what left and what came, and the handler already saw the new value.
+    ASSERT_EQ(Page->Changes.size(), 4u);
+    EXPECT_TRUE(Page->Changes[0].RemovedItems().empty());
+    ASSERT_EQ(Page->Changes[0].AddedItems().size(), 1u);
+    EXPECT_EQ(ItemOf(Page->Changes[0].AddedItems()[0]), Items[1]);
+    ASSERT_EQ(Page->Changes[2].RemovedItems().size(), 1u);
+    EXPECT_EQ(ItemOf(Page->Changes[2].RemovedItems()[0]), Items[2]);
+    EXPECT_TRUE(Page->Changes[2].AddedItems().empty());
+    const std::vector<std::optional<std::string>> seen = {"720", "1080", std::nullopt, "480"};
+    EXPECT_EQ(Page->ValuesSeen, seen);
+    EXPECT_EQ(ItemOf(Page->Chooser->SelectedItem()), Items[0]);
+    EXPECT_EQ(Widget().toolTip().toStdString(), Items[0]->Name);
+}
+
+TEST_F(ComboBoxTest, AChoiceOfTheUserIsReportedOnce) {
+    Page->Chooser->SelectedValue(std::string("480"));
+    Page->Changes.clear();
+    Page->ValuesSeen.clear();
+
+    Widget().setFocus();
+    QTest::keyClick(&Widget(), Qt::Key_Down);
+
+    ASSERT_EQ(Page->Changes.size(), 1u);
+    EXPECT_EQ(Page->Chooser->SelectedIndex(), 1);
+    EXPECT_EQ(Page->ValuesSeen, (std::vector<std::optional<std::string>>{"720"}));
+    EXPECT_EQ(ItemOf(Page->Changes[0].RemovedItems().at(0)), Items[0]);
+    EXPECT_EQ(ItemOf(Page->Changes[0].AddedItems().at(0)), Items[1]);
+}
+
+TEST_F(ComboBoxTest, NewItemsReplaceTheEntriesAndClearTheSelection) {
+    Page->Chooser->SelectedValue(std::string("1080"));
+    Page->Changes.clear();
+    Page->ValuesSeen.clear();
+
+    std::vector<std::shared_ptr<Choice>> next = {
+        std::make_shared<Choice>(Choice{"360", "https://v.example/c"})};
+    Page->Chooser->ItemsSource(next);
+
+    ASSERT_EQ(Widget().count(), 1);
+    EXPECT_EQ(Widget().itemText(0).toStdString(), "https://v.example/c");
+    EXPECT_EQ(Page->Chooser->SelectedIndex(), -1);
+    EXPECT_EQ(Widget().currentIndex(), -1);
+    ASSERT_EQ(Page->Changes.size(), 1u);
+    EXPECT_EQ(ItemOf(Page->Changes[0].RemovedItems().at(0)), Items[2]);
+    EXPECT_EQ(Page->ValuesSeen, (std::vector<std::optional<std::string>>{std::nullopt}));
+
+    // Replacing items while nothing is selected is no change of the selection.
+    Page->Chooser->ItemsSource(Items);
+    EXPECT_EQ(Page->Changes.size(), 1u);
+}
+
+TEST_F(ComboBoxTest, PathsSetAfterTheItemsApplyToThem) {
+    Page->Chooser->DisplayMemberPath("Quality");
+    EXPECT_EQ(Widget().itemText(2).toStdString(), "1080");
+    Page->Chooser->SelectedValuePath("Name");
+    Page->Chooser->SelectedValue(LongAddress);
+    EXPECT_EQ(Page->Chooser->SelectedIndex(), 2);
+    // No path: an entry shows the item's own text, and the value is the item.
+    Page->Chooser->DisplayMemberPath("");
+    Page->Chooser->SelectedValuePath("");
+    Page->Chooser->ItemsSource(std::vector<std::string>{"one", "two"});
+    EXPECT_EQ(Widget().itemText(1).toStdString(), "two");
+    Page->Chooser->SelectedValue(std::string("two"));
+    EXPECT_EQ(ToText(Page->Chooser->SelectedValue()), "two");
+}
+
+TEST_F(ComboBoxTest, SelectedIndexOutsideTheItemsFails) {
+    for (int index : {-2, 3}) {
+        SCOPED_TRACE(index);
+        EXPECT_THROW(Page->Chooser->SelectedIndex(index), std::out_of_range);
+    }
+    EXPECT_TRUE(Page->Changes.empty());
+    Page->Chooser->SelectedIndex(2);
+    Page->Chooser->SelectedIndex(-1);
+    EXPECT_EQ(Page->Changes.size(), 2u);
+}
