@@ -27,7 +27,7 @@ public:
     Event<DataContextChangedEventArgs> DataContextChanged;
 
     // The parent in the element tree (the panel, border or page that holds it), or empty.
-    std::shared_ptr<FrameworkElement> Parent() const { return _parent.lock(); }
+    std::shared_ptr<FrameworkElement> Parent() const;
 
     // The rendered size of the widget in pixels (0 before the first layout and when collapsed).
     double ActualWidth() const;
@@ -58,8 +58,9 @@ public:
     Event<RoutedEventArgs> Loaded;
     void RaiseLoaded();
 
-    // Tree links, kept by the containers (panels, borders, content hosts).
-    void AttachTo(const std::shared_ptr<FrameworkElement>& parent);
+    // Tree links, kept by the containers (panels, borders, content hosts), which detach their children
+    // before they go.
+    void AttachTo(FrameworkElement* parent);
     void Detach();
     // The children in the element tree, in order (for tree walks: loading, data context changes).
     virtual std::vector<std::shared_ptr<FrameworkElement>> LogicalChildren() const { return {}; }
@@ -71,10 +72,11 @@ protected:
 private:
     void ApplySizeConstraints();
     void NotifyDataContextChanged();
+    void RaiseLoadedTree();
     std::string _name;
     std::any _dataContext;
     bool _hasDataContext = false;
-    std::weak_ptr<FrameworkElement> _parent;
+    FrameworkElement* _parent = nullptr;
     double _width = Unset, _height = Unset;
     double _minWidth = 0, _maxWidth = std::numeric_limits<double>::infinity();
     double _minHeight = 0, _maxHeight = std::numeric_limits<double>::infinity();

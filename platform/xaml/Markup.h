@@ -145,6 +145,7 @@ struct AttributeEntry {
 struct ElementType {
     std::string Name;
     std::function<std::shared_ptr<FrameworkElement>()> Factory; // null for abstract bases
+    std::function<bool(const FrameworkElement&)> IsInstance;    // whether an element is of this kind
     std::string BaseName; // attributes not found here are looked up there
     std::map<std::string, AttributeEntry, std::less<>> Attributes;
     std::map<std::string, PropertyElementHandler, std::less<>> PropertyElements;
@@ -224,6 +225,13 @@ public:
                         bool abstract = false) {
         ElementType type;
         type.Name = name;
+        type.IsInstance = [](const FrameworkElement& e) {
+            if constexpr (std::is_same_v<T, FrameworkElement>) {
+                return true;
+            } else {
+                return dynamic_cast<const T*>(&e) != nullptr;
+            }
+        };
         if (!abstract) {
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
                 type.Factory = [] {

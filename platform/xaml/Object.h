@@ -26,6 +26,7 @@ class DependencyObject;
 namespace detail {
 std::string DescribeHeldType(const std::any& object);
 std::string DescribeType(const std::type_info& type);
+std::string Demangle(const char* mangledName);
 } // namespace detail
 
 // The object as an element of kind T, or empty when it is no such thing. Accepts an any holding

@@ -34,12 +34,12 @@ public:
     std::vector<std::shared_ptr<FrameworkElement>> LogicalChildren() const override;
 
 protected:
-    ElementLayout& Layout() const { return *_layout; }
+    // Null once Qt has deleted the widget.
+    ElementLayout* Layout() const;
 
 private:
     void UpdateLook();
     std::vector<std::shared_ptr<UIElement>> _children;
-    ElementLayout* _layout; // owned by the widget
     std::optional<QColor> _background;
     Thickness _padding;
     platform::xaml::CornerRadius _cornerRadius;

@@ -1,0 +1,103 @@
+// The layout engine behind panels, borders and content hosts: places child widgets the way the elements'
+// markup asks (rows and columns, stacking, margins, alignment, fixed sizes), which Qt's own layouts do not
+// express directly.
+#pragma once
+
+#include "platform/xaml/FrameworkElement.h"
+#include "platform/xaml/Types.h"
+
+#include <QLayout>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace platform::xaml {
+
+class ElementLayout final : public QLayout {
+public:
+    enum class Mode { Grid, Stack };
+    explicit ElementLayout(QWidget* parent);
+    ~ElementLayout() override;
+
+    void SetMode(Mode mode) {
+        _mode = mode;
+        invalidate();
+    }
+    void SetOrientation(Orientation orientation) {
+        _orientation = orientation;
+        invalidate();
+    }
+    void SetSpacingValue(double spacing) {
+        _spacing = spacing;
+        invalidate();
+    }
+    void SetRows(std::vector<GridLength> rows) {
+        _rows = std::move(rows);
+        invalidate();
+    }
+    void SetColumns(std::vector<GridLength> columns) {
+        _columns = std::move(columns);
+        invalidate();
+    }
+    void SetPadding(Thickness padding);
+
+    // Adds the element's widget (re-parenting it) at index (end when out of range).
+    void InsertElement(std::size_t index, const std::shared_ptr<FrameworkElement>& element);
+    void RemoveElement(const UIElement* element);
+
+    void addItem(QLayoutItem* item) override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    int count() const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+
+private:
+    struct Entry {
+        QLayoutItem* Item;
+        std::weak_ptr<FrameworkElement> Element;
+    };
+    struct Placement {
+        const Entry* Child;
+        QRect Cell;
+    };
+    // Sizes the tracks for the given content width (negative: unbounded) and height (negative: unbounded),
+    // and returns the cells of the children and the total size.
+    QSize Arrange(int width, int height, std::vector<Placement>* placements) const;
+    QSize ArrangeGrid(int width, int height, std::vector<Placement>* placements) const;
+    QSize ArrangeStack(int width, int height, std::vector<Placement>* placements) const;
+    void PlaceInCell(const Entry& child, const QRect& cell) const;
+
+    Mode _mode = Mode::Grid;
+    Orientation _orientation = Orientation::Vertical;
+    double _spacing = 0;
+    std::vector<GridLength> _rows, _columns;
+    std::vector<Entry> _children;
+};
+
+// The desired outer size (margins included) of a child for an available width (negative: unbounded).
+QSize DesiredSize(QLayoutItem* item, const FrameworkElement* element, int availableWidth);
+
+// A plain widget that paints a rounded background and outline (panels, borders, pages).
+class SurfaceWidget : public QWidget {
+public:
+    explicit SurfaceWidget(QWidget* parent = nullptr);
+    void SetBackground(std::optional<QColor> color);
+    void SetOutline(std::optional<QColor> color, double width);
+    void SetCornerRadius(double radius);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QColor> _background, _outline;
+    double _outlineWidth = 0, _radius = 0;
+};
+
+} // namespace platform::xaml

@@ -1,0 +1,156 @@
+#include "platform/xaml/Frame.h"
+
+#include "platform/xaml/Application.h"
+#include "platform/xaml/ElementLayout.h"
+#include "platform/xaml/Markup.h"
+#include "platform/xaml/Metadata.h"
+#include "platform/xaml/Page.h"
+
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace platform::xaml {
+
+namespace {
+
+// "Pellumar::MainPage" -> "Pellumar.MainPage", for types the provider cannot name.
+std::string CppNameAsFullName(const std::string& cppName) {
+    std::string result;
+    for (std::size_t i = 0; i < cppName.size(); ++i) {
+        if (cppName.compare(i, 2, "::") == 0) {
+            result += '.';
+            ++i;
+        } else {
+            result += cppName[i];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+Frame::Frame() : Control(new SurfaceWidget) {
+    new ElementLayout(Widget());
+}
+
+Frame::~Frame() {
+    if (_content) {
+        _content->Detach();
+    }
+}
+
+std::shared_ptr<UIElement> Frame::Content() const {
+    return _content;
+}
+
+bool Frame::Navigate(std::type_index pageType, std::any parameter) {
+    return NavigateCore({pageType, {}}, std::move(parameter), NavigationMode::New);
+}
+
+void Frame::GoBack() {
+    if (_backStack.empty()) {
+        throw std::logic_error("the frame cannot go back: its back stack is empty");
+    }
+    auto entry = _backStack.back();
+    NavigateCore(entry.SourcePageType, entry.Parameter, NavigationMode::Back);
+}
+
+bool Frame::NavigateCore(TypeName pageType, std::any parameter, NavigationMode mode) {
+    std::shared_ptr<Page> page;
+    std::exception_ptr error;
+    try {
+        auto provider = dynamic_cast<IXamlMetadataProvider*>(Application::Current());
+        std::shared_ptr<IXamlType> xamlType;
+        if (provider) {
+            xamlType = provider->GetXamlType(pageType.Type);
+        }
+        if (xamlType) {
+            pageType.Name = xamlType->FullName();
+        } else if (pageType.Name.empty()) {
+            pageType.Name = CppNameAsFullName(detail::Demangle(pageType.Type.name()));
+        }
+        if (!provider) {
+            throw std::runtime_error("the application has no type-information provider");
+        }
+        if (!xamlType) {
+            throw std::runtime_error("the type-information provider does not know the page type");
+        }
+        auto instance = xamlType->ActivateInstance();
+        page = TryAs<Page>(instance);
+        if (!page) {
+            throw InvalidCastException(pageType.Name + " is not a page");
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        NavigationFailedEventArgs failed(pageType, error);
+        NavigationFailed.Raise(AsObject(), failed); // a handler's exception leaves Navigate from here
+        return false;
+    }
+
+    NavigationEventArgs args(parameter, mode, pageType);
+    auto old = _content;
+    if (old) {
+        old->OnNavigatedFrom(args);
+    }
+    if (mode == NavigationMode::Back) {
+        _backStack.pop_back();
+    } else if (old) {
+        _backStack.push_back({_contentType, _contentParameter});
+    }
+
+    auto layout = Widget() ? static_cast<ElementLayout*>(Widget()->layout()) : nullptr;
+    if (old) {
+        if (layout) {
+            layout->RemoveElement(old.get());
+        }
+        if (auto widget = old->Widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+        }
+        old->Detach();
+    }
+    _content = page;
+    _contentType = pageType;
+    _contentParameter = parameter;
+    page->SetFrame(std::static_pointer_cast<platform::xaml::Frame>(shared_from_this()));
+    if (layout) {
+        layout->InsertElement(0, page);
+    }
+    page->AttachTo(this);
+    old.reset();
+
+    page->OnNavigatedTo(args);
+    Navigated.Raise(AsObject(), args);
+
+    // Loaded follows once the event loop has laid the page out, as a layout pass would.
+    std::weak_ptr<Page> weakPage = page;
+    std::weak_ptr<DependencyObject> weakFrame = weak_from_this();
+    QTimer::singleShot(0, Widget(), [weakPage, weakFrame] {
+        auto shown = weakPage.lock();
+        auto frame = std::static_pointer_cast<platform::xaml::Frame>(weakFrame.lock());
+        if (shown && frame && frame->_content == shown) {
+            shown->RaiseLoaded();
+        }
+    });
+    return true;
+}
+
+std::vector<std::shared_ptr<FrameworkElement>> Frame::LogicalChildren() const {
+    if (_content) {
+        return {_content};
+    }
+    return {};
+}
+
+namespace {
+
+const markup::ElementRegistration<platform::xaml::Frame> registration("Frame", [](auto& type) {
+    type.Inherits("Control");
+});
+
+} // namespace
+
+} // namespace platform::xaml

@@ -1,0 +1,23 @@
+#include "platform/xaml/Page.h"
+
+#include "platform/xaml/Markup.h"
+#include "platform/xaml/Theme.h"
+
+namespace platform::xaml {
+
+Page::Page() = default;
+
+Page::~Page() = default;
+
+void Page::OnNavigatedFrom(NavigationEventArgs&) {}
+
+void Page::OnNavigatedTo(NavigationEventArgs&) {}
+
+namespace {
+
+const markup::ElementRegistration<Page> registration(
+    "Page", [](auto& type) { type.Inherits("UserControl"); }, true);
+
+} // namespace
+
+} // namespace platform::xaml

@@ -1,0 +1,272 @@
+#include "platform/xaml/TextBlock.h"
+
+#include "platform/xaml/Markup.h"
+#include "platform/xaml/Theme.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace platform::xaml {
+
+namespace {
+
+// Paints text wrapped or on one line, cut with an ellipsis where it does not fit (or beyond MaxLines).
+class TextWidget final : public QWidget {
+public:
+    QString text;
+    bool wrap = false;
+    bool trim = false;
+    int maxLines = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+
+    TextWidget() {
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setSizePolicy(policy);
+    }
+
+    void Changed() {
+        auto policy = sizePolicy();
+        policy.setHeightForWidth(wrap);
+        setSizePolicy(policy);
+        updateGeometry();
+        update();
+    }
+
+    // The lines shown at width, after wrapping, the line limit and trimming.
+    QStringList Lines(int width) const {
+        QStringList lines;
+        auto metrics = fontMetrics();
+        if (text.isEmpty()) {
+            return lines;
+        }
+        if (!wrap) {
+            // Line breaks in the text still start new lines; trimming cuts each one.
+            for (auto& line : text.split('\n')) {
+                lines << (trim ? metrics.elidedText(line, Qt::ElideRight, width) : line);
+                if (maxLines > 0 && lines.size() == maxLines) {
+                    break;
+                }
+            }
+            return lines;
+        }
+        QTextLayout layout(text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool truncated = false;
+        for (;;) {
+            auto line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(std::max(1, width));
+            if (maxLines > 0 && lines.size() == maxLines) {
+                truncated = true;
+                break;
+            }
+            lines << text.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (truncated && !lines.isEmpty()) {
+            // The last shown line carries the rest of the text, cut with an ellipsis.
+            int start = 0;
+            for (int i = 0; i + 1 < lines.size(); ++i) {
+                start += lines[i].size();
+            }
+            auto rest = text.mid(start).simplified();
+            lines.back() =
+                trim || maxLines > 0 ? metrics.elidedText(rest, Qt::ElideRight, width) : lines.back();
+        }
+        for (auto& line : lines) {
+            while (line.endsWith('\n')) {
+                line.chop(1);
+            }
+        }
+        return lines;
+    }
+
+    QSize sizeHint() const override {
+        auto metrics = fontMetrics();
+        int width = 0;
+        for (auto& line : text.split('\n')) {
+            width = std::max(width, metrics.horizontalAdvance(line));
+        }
+        int lines = wrap ? 1 : std::max<int>(1, static_cast<int>(text.split('\n').size()));
+        if (maxLines > 0) {
+            lines = std::min(lines, maxLines);
+        }
+        if (wrap) {
+            return {width + 1, heightForWidth(width + 1)};
+        }
+        return {width + 1, lines * metrics.lineSpacing()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+    bool hasHeightForWidth() const override { return wrap; }
+    int heightForWidth(int width) const override {
+        auto count = std::max<int>(1, static_cast<int>(Lines(width).size()));
+        return count * fontMetrics().lineSpacing();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(palette().color(QPalette::WindowText));
+        auto metrics = fontMetrics();
+        int y = 0;
+        for (auto& line : Lines(width())) {
+            QRect lineRect(0, y, width(), metrics.lineSpacing());
+            painter.drawText(lineRect, static_cast<int>(alignment | Qt::AlignVCenter), line);
+            y += metrics.lineSpacing();
+            if (y >= height() + metrics.lineSpacing()) {
+                break;
+            }
+        }
+    }
+};
+
+TextWidget* TextOf(QWidget* widget) {
+    return static_cast<TextWidget*>(widget);
+}
+
+} // namespace
+
+TextBlock::TextBlock() : FrameworkElement(new TextWidget) {
+    Update();
+}
+
+void TextBlock::Text(std::string value) {
+    _text = std::move(value);
+    Update();
+}
+void TextBlock::FontSize(double value) {
+    _fontSize = value;
+    Update();
+}
+void TextBlock::FontWeight(platform::xaml::FontWeight value) {
+    _fontWeight = value;
+    Update();
+}
+void TextBlock::Foreground(std::optional<QColor> value) {
+    _foreground = value;
+    Update();
+}
+void TextBlock::TextWrapping(platform::xaml::TextWrapping value) {
+    _wrapping = value;
+    Update();
+}
+void TextBlock::TextTrimming(platform::xaml::TextTrimming value) {
+    _trimming = value;
+    Update();
+}
+void TextBlock::TextAlignment(platform::xaml::TextAlignment value) {
+    _alignment = value;
+    Update();
+}
+void TextBlock::MaxLines(int value) {
+    _maxLines = std::max(0, value);
+    Update();
+}
+
+std::string TextBlock::DisplayedText() const {
+    auto widget = TextOf(Widget());
+    if (!widget) {
+        return {};
+    }
+    return widget->Lines(widget->width()).join('\n').toStdString();
+}
+
+void TextBlock::Update() {
+    auto widget = TextOf(Widget());
+    if (!widget) {
+        return;
+    }
+    widget->text = QString::fromStdString(_text);
+    widget->wrap = _wrapping == platform::xaml::TextWrapping::Wrap;
+    widget->trim = _trimming != platform::xaml::TextTrimming::None;
+    widget->maxLines = _maxLines;
+    widget->alignment = _alignment == platform::xaml::TextAlignment::Center  ? Qt::AlignHCenter
+                        : _alignment == platform::xaml::TextAlignment::Right ? Qt::AlignRight
+                                                                             : Qt::AlignLeft;
+    int weight = QFont::Normal;
+    switch (_fontWeight) {
+    case platform::xaml::FontWeight::Light:
+        weight = QFont::Light;
+        break;
+    case platform::xaml::FontWeight::Normal:
+        weight = QFont::Normal;
+        break;
+    case platform::xaml::FontWeight::SemiBold:
+        weight = QFont::DemiBold;
+        break;
+    case platform::xaml::FontWeight::Bold:
+        weight = QFont::Bold;
+        break;
+    }
+    auto font = Theme::Font(10.5, weight);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(_fontSize))));
+    widget->setFont(font);
+    auto palette = widget->palette();
+    palette.setColor(QPalette::WindowText, _foreground.value_or(Theme::Text()));
+    widget->setPalette(palette);
+    widget->setToolTip(widget->trim || _maxLines > 0 ? widget->text : QString());
+    widget->Changed();
+    InvalidateLayout();
+}
+
+namespace {
+
+using markup::AttributeValue;
+
+const markup::ElementRegistration<TextBlock> registration("TextBlock", [](auto& type) {
+    type.Inherits("FrameworkElement");
+    type.Bindable(
+        "Text", [](TextBlock& e, const AttributeValue& v) { e.Text(v.Text()); },
+        [](TextBlock& e, const std::any& value) { e.Text(ToText(value).value_or(std::string())); });
+    type.TextContent([](TextBlock& e, const std::string& text) { e.Text(text); });
+    type.Attribute("FontSize", [](TextBlock& e, const AttributeValue& v) {
+        auto size = v.AsDouble();
+        if (!(size > 0)) {
+            throw std::invalid_argument("must be a positive number");
+        }
+        e.FontSize(size);
+    });
+    type.Attribute("FontWeight", [](TextBlock& e, const AttributeValue& v) {
+        e.FontWeight(v.AsEnum<platform::xaml::FontWeight>({{"Light", FontWeight::Light},
+                                                           {"Normal", FontWeight::Normal},
+                                                           {"SemiBold", FontWeight::SemiBold},
+                                                           {"Bold", FontWeight::Bold}}));
+    });
+    type.Attribute("Foreground", [](TextBlock& e, const AttributeValue& v) { e.Foreground(v.AsColor()); });
+    type.Attribute("TextWrapping", [](TextBlock& e, const AttributeValue& v) {
+        e.TextWrapping(v.AsEnum<platform::xaml::TextWrapping>({{"NoWrap", TextWrapping::NoWrap},
+                                                               {"Wrap", TextWrapping::Wrap},
+                                                               {"WrapWholeWords", TextWrapping::Wrap}}));
+    });
+    type.Attribute("TextTrimming", [](TextBlock& e, const AttributeValue& v) {
+        e.TextTrimming(
+            v.AsEnum<platform::xaml::TextTrimming>({{"None", TextTrimming::None},
+                                                    {"CharacterEllipsis", TextTrimming::CharacterEllipsis},
+                                                    {"WordEllipsis", TextTrimming::WordEllipsis}}));
+    });
+    type.Attribute("TextAlignment", [](TextBlock& e, const AttributeValue& v) {
+        e.TextAlignment(v.AsEnum<platform::xaml::TextAlignment>({{"Left", TextAlignment::Left},
+                                                                 {"Center", TextAlignment::Center},
+                                                                 {"Right", TextAlignment::Right}}));
+    });
+    type.Attribute("MaxLines", [](TextBlock& e, const AttributeValue& v) {
+        auto lines = v.AsInt();
+        if (lines < 0) {
+            throw std::invalid_argument("must not be negative");
+        }
+        e.MaxLines(lines);
+    });
+});
+
+} // namespace
+
+} // namespace platform::xaml
