@@ -291,7 +291,7 @@ struct Scalar {
     std::uint64_t Unsigned = 0;
     double Float = 0;
     // The string's text, or the token of a floating-point number as it stood in the answer.
-    std::string* Token = nullptr;
+    const std::string* Token = nullptr;
 };
 
 template <typename N> std::string DecimalText(N value) {
@@ -320,7 +320,7 @@ std::string FloatText(double value) {
     return std::string(buffer, result.ptr);
 }
 
-Text ScalarText(Scalar& value) {
+Text ScalarText(const Scalar& value) {
     switch (value.Kind) {
     case Scalar::Type::Null:
         return std::nullopt;
@@ -581,7 +581,7 @@ public:
     bool number_float(double value, const std::string& token) {
         Scalar scalar{Scalar::Type::Float};
         scalar.Float = value;
-        scalar.Token = const_cast<std::string*>(&token);
+        scalar.Token = &token;
         return OnScalar(scalar);
     }
 
@@ -724,7 +724,7 @@ private:
         std::size_t Index = 0;
     };
 
-    bool OnScalar(Scalar value) {
+    bool OnScalar(const Scalar& value) {
         if (_skipDepth > 0)
             return true;
         if (_frames.empty())
@@ -760,7 +760,7 @@ private:
         return goOn;
     }
 
-    bool ScalarIntoField(const FieldInfo& field, void* slot, Scalar& value) {
+    bool ScalarIntoField(const FieldInfo& field, void* slot, const Scalar& value) {
         switch (field.Kind) {
         case FieldKind::Text:
             *static_cast<Text*>(slot) = ScalarText(value);
