@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -75,6 +76,7 @@ struct HttpsTestServer::State {
     };
     std::map<std::string, FileRoute> Files;
     std::vector<ReceivedRequest> Received;
+    std::set<std::string> OpenGates;
 
     httplib::Server::HandlerResponse Answer(const httplib::Request& request, httplib::Response& response);
     void Send(const Reply& reply, const httplib::Request& request, httplib::Response& response);
@@ -100,7 +102,9 @@ httplib::Server::HandlerResponse HttpsTestServer::State::Answer(const httplib::R
     std::optional<FileRoute> file;
     {
         std::lock_guard lock(Mutex);
-        if (auto found = Replies.find(received.Path); found != Replies.end()) {
+        if (auto exact = Replies.find(received.Target); exact != Replies.end()) {
+            reply = exact->second;
+        } else if (auto found = Replies.find(received.Path); found != Replies.end()) {
             reply = found->second;
         } else if (auto foundFile = Files.find(received.Path); foundFile != Files.end()) {
             file = foundFile->second;
@@ -122,6 +126,10 @@ httplib::Server::HandlerResponse HttpsTestServer::State::Answer(const httplib::R
 
 void HttpsTestServer::State::Send(const Reply& reply, const httplib::Request& request,
                                   httplib::Response& response) {
+    if (!reply.Gate.empty()) {
+        std::unique_lock lock(Mutex);
+        Changed.wait(lock, [&] { return Stopping || OpenGates.contains(reply.Gate); });
+    }
     if (reply.Delay.count() > 0 || reply.End == Reply::Ending::NeverAnswer) {
         std::unique_lock lock(Mutex);
         if (reply.End == Reply::Ending::NeverAnswer) {
@@ -254,6 +262,11 @@ HttpsTestServer::~HttpsTestServer() {
     }
 }
 
+int ClosedLoopbackPort() {
+    HttpsTestServer gone;
+    return gone.Port();
+}
+
 int HttpsTestServer::Port() const {
     return _state->Port;
 }
@@ -265,9 +278,17 @@ void HttpsTestServer::RouteHere(const std::string& host, int port) {
     _state->RoutedClients = true;
 }
 
-void HttpsTestServer::Route(const std::string& path, Reply reply) {
+void HttpsTestServer::Route(const std::string& target, Reply reply) {
     std::lock_guard lock(_state->Mutex);
-    _state->Replies[path] = std::move(reply);
+    _state->Replies[target] = std::move(reply);
+}
+
+void HttpsTestServer::OpenGate(const std::string& gate) {
+    {
+        std::lock_guard lock(_state->Mutex);
+        _state->OpenGates.insert(gate);
+    }
+    _state->Changed.notify_all();
 }
 
 void HttpsTestServer::RouteFile(const std::string& path, std::filesystem::path file,

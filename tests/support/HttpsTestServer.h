@@ -38,6 +38,7 @@ struct Reply {
     HeaderList Headers{};
     std::chrono::milliseconds Delay{0}; // before anything is sent
     bool Chunked = false;               // send the body with chunked transfer coding
+    std::string Gate{};                 // when set, hold the answer until OpenGate(Gate)
     Ending End = Ending::Complete;
     std::size_t CutOffAfter = 0; // with Ending::CutOff
 };
@@ -61,6 +62,9 @@ struct TestCertificates {
 };
 const TestCertificates& GetTestCertificates();
 
+// A loopback port on which nothing listens (it just did), for refused connections.
+int ClosedLoopbackPort();
+
 class HttpsTestServer {
 public:
     enum class Identity { Localhost, OtherHost };
@@ -79,8 +83,12 @@ public:
     // Makes HTTP clients made afterwards trust the test authority and reach host:port here.
     void RouteHere(const std::string& host, int port);
 
-    // Answers GET of the path (exact, without the query). Unrouted paths answer 404.
-    void Route(const std::string& path, Reply reply);
+    // Answers GET of the target: a path with its query ("/api/index.php?q=x") answers only that
+    // query; a path alone answers every query that has no route of its own. Matching is exact, on
+    // the text as sent. Unrouted targets answer 404.
+    void Route(const std::string& target, Reply reply);
+    // Lets the answers held at this gate go, now and from then on.
+    void OpenGate(const std::string& gate);
     // Serves a file with byte ranges (Range requests answer 206).
     void RouteFile(const std::string& path, std::filesystem::path file, std::string contentType);
 

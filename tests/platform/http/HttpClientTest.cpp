@@ -215,12 +215,8 @@ TEST_F(HttpClientTest, DestroyingTheClientRightAfterTheCallIsSafe) {
 }
 
 TEST(HttpClientConnection, RefusedConnectionFails) {
-    int closedPort = 0;
-    {
-        HttpsTestServer gone;
-        closedPort = gone.Port();
-    }
-    HttpClientHandler::SetTestConnectRoutes({{"localhost", SitePort, "127.0.0.1", closedPort}});
+    HttpClientHandler::SetTestConnectRoutes(
+        {{"localhost", SitePort, "127.0.0.1", pellumar::test::ClosedLoopbackPort()}});
     HttpClient client;
     try {
         Await(client.GetStringAsync(Uri(SiteUrl("/a"))));
