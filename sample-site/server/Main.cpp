@@ -101,6 +101,8 @@ std::unique_ptr<httplib::SSLServer> MakeServer(const Options& options) {
     server->set_socket_options(SocketOptions);
     // A paused player stops reading for a while; do not drop its connection at the first stall.
     server->set_write_timeout(30, 0);
+    // stop() waits for connections idling between requests; keep that wait short.
+    server->set_keep_alive_timeout(1);
     return server;
 }
 
