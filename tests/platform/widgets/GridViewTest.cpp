@@ -4,6 +4,7 @@
 #include "platform/xaml/ComponentConnector.h"
 #include "platform/xaml/Grid.h"
 #include "platform/xaml/GridView.h"
+#include "platform/xaml/Image.h"
 #include "platform/xaml/Markup.h"
 #include "platform/xaml/ObservableVector.h"
 #include "platform/xaml/Page.h"
@@ -63,6 +64,8 @@ public:
             });
             break;
         case 6:
+            if (ExpectImageForTitle)
+                As<Image>(target);
             As<TextBlock>(target);
             ++TitlesConnected;
             break;
@@ -74,6 +77,8 @@ public:
     std::shared_ptr<GridView> FilmsGrid;
     int CardsConnected = 0;
     int TitlesConnected = 0;
+    // Makes Connect fail for each card, as a page whose markup has the wrong kind of element would.
+    bool ExpectImageForTitle = false;
     std::vector<std::any> Clicked;
     std::vector<std::any> Tapped;
 };
@@ -305,4 +310,17 @@ TEST_F(GridViewTest, RejectsMarkupItDoesNotUnderstand) {
         SCOPED_TRACE(c.Name);
         EXPECT_THROW(std::make_shared<FilmsPage>(FilmsMarkup(c.GridAttributes)), markup::XamlParseException);
     }
+}
+
+TEST_F(GridViewTest, AFailingConnectOfACardIsAnUnhandledError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Cards are made at a layout of the event loop, where the failure has no caller left to go to.
+    EXPECT_DEATH(
+        {
+            Show();
+            Page->ExpectImageForTitle = true;
+            Append(1);
+            Settle();
+        },
+        "Unhandled exception: cannot convert");
 }
