@@ -14,9 +14,12 @@ function(pellumar_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  # gtest_discover_tests passes PROPERTIES on as one flat list, so list values need escaped semicolons.
+  string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+  set(environment "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+                  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  string(REPLACE ";" "\\;" environment "${environment}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS "${ARG_LABELS}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
 endfunction()
