@@ -78,27 +78,8 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
     row->addWidget(_volume);
     row->addWidget(_fullWindow);
 
-    auto updatePlaying = [this](QMediaPlayer::PlaybackState state) {
-        const bool playing = state == QMediaPlayer::PlayingState;
-        _playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-        _playPause->setToolTip(playing ? tr("Pause") : tr("Play"));
-        _playPause->setAccessibleName(_playPause->toolTip());
-    };
-    updatePlaying(_player->playbackState());
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, updatePlaying);
     connect(_playPause, &QToolButton::clicked, this, &TransportControls::PlayPauseRequested);
-
-    connect(_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
-        _timeline->setRange(0, ToSliderValue(duration));
-        UpdateTime(std::chrono::milliseconds(_player->position()));
-    });
-    connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        // While the handle is held, it shows where the user is about to go, not where playback is.
-        if (!_timeline->isSliderDown()) {
-            _timeline->setValue(ToSliderValue(position));
-            UpdateTime(std::chrono::milliseconds(position));
-        }
-    });
+    SetPlayer(player);
     connect(_timeline, &QSlider::sliderMoved, this,
             [this](int value) { UpdateTime(std::chrono::milliseconds(value)); });
     connect(_timeline, &QSlider::sliderReleased, this,
@@ -109,8 +90,6 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
             emit SeekRequested(std::chrono::milliseconds(_timeline->sliderPosition()));
         }
     });
-    UpdateTime(std::chrono::milliseconds(0));
-
     _volume->setValue(static_cast<int>(_audio->volume() * 100.0F + 0.5F));
     connect(_volume, &QSlider::valueChanged, this,
             [this](int value) { _audio->setVolume(static_cast<float>(value) / 100.0F); });
@@ -123,6 +102,41 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
     UpdateMute();
 
     connect(_fullWindow, &QToolButton::clicked, this, &TransportControls::FullWindowToggled);
+}
+
+void TransportControls::SetPlayer(QMediaPlayer* player) {
+    for (const QMetaObject::Connection& connection : _playerConnections) {
+        disconnect(connection);
+    }
+    _player = player;
+    UpdatePlaying(_player->playbackState());
+    _timeline->setRange(0, ToSliderValue(_player->duration()));
+    _timeline->setValue(ToSliderValue(_player->position()));
+    UpdateTime(std::chrono::milliseconds(_player->position()));
+    _playerConnections = {
+        connect(_player, &QMediaPlayer::playbackStateChanged, this, &TransportControls::UpdatePlaying),
+        connect(_player, &QMediaPlayer::durationChanged, this,
+                [this](qint64 duration) {
+                    _timeline->setRange(0, ToSliderValue(duration));
+                    UpdateTime(std::chrono::milliseconds(_player->position()));
+                }),
+        connect(_player, &QMediaPlayer::positionChanged, this,
+                [this](qint64 position) {
+                    // While the handle is held, it shows where the user is about to go, not where playback
+                    // is.
+                    if (!_timeline->isSliderDown()) {
+                        _timeline->setValue(ToSliderValue(position));
+                        UpdateTime(std::chrono::milliseconds(position));
+                    }
+                }),
+    };
+}
+
+void TransportControls::UpdatePlaying(QMediaPlayer::PlaybackState state) {
+    const bool playing = state == QMediaPlayer::PlayingState;
+    _playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    _playPause->setToolTip(playing ? tr("Pause") : tr("Play"));
+    _playPause->setAccessibleName(_playPause->toolTip());
 }
 
 void TransportControls::SetFullWindow(bool fullWindow) {

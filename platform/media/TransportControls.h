@@ -2,13 +2,14 @@
 // The player's bar of transport controls: play/pause, a timeline with the time, volume, mute and the
 // full-window toggle, in the app's dark style.
 
+#include <QMediaPlayer>
 #include <QWidget>
 
 #include <chrono>
+#include <vector>
 
 class QAudioOutput;
 class QLabel;
-class QMediaPlayer;
 class QSlider;
 class QToolButton;
 
@@ -21,9 +22,10 @@ class TransportControls : public QWidget {
     Q_OBJECT
 
 public:
-    // Follows the player's state; the player and the output must outlive the bar.
+    // Follows the player's state; the player and the output must outlive the bar, or be replaced first.
     TransportControls(QMediaPlayer* player, QAudioOutput* audio, QWidget* parent = nullptr);
 
+    void SetPlayer(QMediaPlayer* player);
     void SetFullWindow(bool fullWindow);
 
 signals:
@@ -33,10 +35,12 @@ signals:
     void FullWindowToggled();
 
 private:
+    void UpdatePlaying(QMediaPlayer::PlaybackState state);
     void UpdateTime(std::chrono::milliseconds position);
     void UpdateMute();
 
-    QMediaPlayer* _player;
+    QMediaPlayer* _player = nullptr;
+    std::vector<QMetaObject::Connection> _playerConnections;
     QAudioOutput* _audio;
     QToolButton* _playPause;
     QSlider* _timeline;

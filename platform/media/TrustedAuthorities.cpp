@@ -51,8 +51,9 @@ void CheckHoldsCertificate(const std::string& pem) {
     g_object_unref(certificate);
 }
 
-// The file database reads its anchors once, while it is made, so an anonymous in-memory file that is
-// closed right afterwards is enough and leaves nothing on disk.
+// GnuTLS reads a file database's anchors only when a connection first verifies against it, so the
+// anonymous in-memory file stays open for the life of the process (one per added authority, and a
+// database already handed to a stream keeps its own). Nothing is left on disk.
 GTlsDatabase* MakeDatabase(const std::string& anchors) {
     const int fd = memfd_create("pellumar-media-authorities", MFD_CLOEXEC);
     if (fd < 0) {
@@ -74,8 +75,8 @@ GTlsDatabase* MakeDatabase(const std::string& anchors) {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     GError* error = nullptr;
     GTlsDatabase* database = g_tls_file_database_new(path.c_str(), &error);
-    close(fd);
     if (database == nullptr) {
+        close(fd);
         throw std::runtime_error("Cannot build the media TLS database: " + ErrorText(error));
     }
     return database;

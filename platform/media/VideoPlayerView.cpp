@@ -52,13 +52,8 @@ QString FallbackReason(QMediaPlayer::Error error) {
 
 } // namespace
 
-VideoPlayerView::VideoPlayerView(QWidget* parent)
-    : QWidget(parent), _player(new QMediaPlayer(this)), _audio(new QAudioOutput(this)) {
+VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent), _audio(new QAudioOutput(this)) {
     _tapClock.start();
-
-    // With no sound device the backend's automatic sink falls back to a silent one, so the output is
-    // always attached and the volume and mute controls always have something to act on.
-    _player->setAudioOutput(_audio);
 
     _stage = new QWidget(this);
     _stage->setObjectName(QStringLiteral("PlayerStage"));
@@ -77,7 +72,7 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
     _failure->setStyleSheet(QStringLiteral("color: #e8e8e8; background: #101010;"));
     _surface->addWidget(_video);
     _surface->addWidget(_failure);
-    _player->setVideoOutput(_video);
+    AttachNewPlayer();
     WatchSurface(_video);
     WatchSurface(_failure);
 
@@ -103,17 +98,34 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
         }
     });
     connect(_controls, &TransportControls::FullWindowToggled, this, [this] { SetFullWindow(!_fullWindow); });
+}
+
+void VideoPlayerView::AttachNewPlayer() {
+    if (_player != nullptr) {
+        _player->disconnect(this);
+        _player->stop();
+        _player->setVideoOutput(nullptr);
+        _player->setAudioOutput(nullptr);
+        _player->deleteLater();
+    }
+    _player = new QMediaPlayer(this);
+    // With no sound device the backend's automatic sink falls back to a silent one, so the output is
+    // always attached and the volume and mute controls always have something to act on.
+    _player->setAudioOutput(_audio);
+    _player->setVideoOutput(_video);
+    if (_controls != nullptr) {
+        _controls->SetPlayer(_player);
+    }
 
     connect(_player, &QMediaPlayer::positionChanged, this, &VideoPlayerView::PositionChanged);
-    connect(_player, &QMediaPlayer::durationChanged, this, [this](qint64) {
-        if (IsSeekable(_player->mediaStatus())) {
-            ApplyPendingPosition();
-        }
-    });
+    // The backend reports the status, the duration and whether the stream seeks in separate steps, in
+    // either order; a kept position goes to the player once all three allow it.
+    connect(_player, &QMediaPlayer::durationChanged, this, &VideoPlayerView::ApplyPendingPosition);
+    connect(_player, &QMediaPlayer::seekableChanged, this, &VideoPlayerView::ApplyPendingPosition);
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::InvalidMedia) {
             ShowFailure(QMediaPlayer::FormatError, {});
-        } else if (IsSeekable(status)) {
+        } else {
             ApplyPendingPosition();
         }
     });
@@ -130,6 +142,11 @@ VideoPlayerView::~VideoPlayerView() {
 }
 
 void VideoPlayerView::SetSource(const QUrl& source) {
+    // After a failure the GStreamer pipeline can stay wedged and still deliver the old stream's errors, so
+    // the next stream gets a player of its own.
+    if (_failureMessage || _player->error() != QMediaPlayer::NoError) {
+        AttachNewPlayer();
+    }
     ClearFailure();
     _pendingPosition.reset();
     if (source.isEmpty()) {
@@ -162,8 +179,12 @@ bool VideoPlayerView::TransportControlsEnabled() const {
     return _controlsEnabled;
 }
 
+bool VideoPlayerView::CanSeek() const {
+    return _player->duration() > 0 && _player->isSeekable() && IsSeekable(_player->mediaStatus());
+}
+
 void VideoPlayerView::SetPosition(milliseconds position) {
-    if (_player->duration() > 0 && IsSeekable(_player->mediaStatus())) {
+    if (CanSeek()) {
         _pendingPosition.reset();
         _player->setPosition(Clamp(position).count());
     } else {
@@ -172,7 +193,13 @@ void VideoPlayerView::SetPosition(milliseconds position) {
 }
 
 milliseconds VideoPlayerView::Position() const {
-    return _pendingPosition.value_or(milliseconds(_player->position()));
+    // A stream that turned out not to be seekable plays from where it is; a kept position would lie.
+    const bool opening = _player->mediaStatus() == QMediaPlayer::NoMedia ||
+                         _player->mediaStatus() == QMediaPlayer::LoadingMedia;
+    if (_pendingPosition && (opening || _player->isSeekable())) {
+        return *_pendingPosition;
+    }
+    return milliseconds(_player->position());
 }
 
 milliseconds VideoPlayerView::Duration() const {
@@ -206,7 +233,7 @@ milliseconds VideoPlayerView::Clamp(milliseconds position) const {
 }
 
 void VideoPlayerView::ApplyPendingPosition() {
-    if (!_pendingPosition || _player->duration() <= 0) {
+    if (!_pendingPosition || !CanSeek()) {
         return;
     }
     const milliseconds target = Clamp(*_pendingPosition);

@@ -73,6 +73,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AttachNewPlayer();
+    bool CanSeek() const;
     std::chrono::milliseconds Clamp(std::chrono::milliseconds position) const;
     void ApplyPendingPosition();
     void ShowFailure(QMediaPlayer::Error error, const QString& reason);
@@ -80,13 +82,13 @@ private:
     void WatchSurface(QWidget* widget);
     bool HandleTouch(QWidget* surface, QEvent* event);
 
-    QMediaPlayer* _player;
+    QMediaPlayer* _player = nullptr;
     QAudioOutput* _audio;
     QPointer<QWidget> _stage; // leaves this widget while full window
     QStackedWidget* _surface;
     QVideoWidget* _video;
     QLabel* _failure;
-    TransportControls* _controls;
+    TransportControls* _controls = nullptr;
     bool _autoPlay = true;
     bool _controlsEnabled = false;
     bool _fullWindow = false;

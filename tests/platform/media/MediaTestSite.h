@@ -1,0 +1,37 @@
+#pragma once
+// A small film site on loopback for the player tests: a 20-second test film (made with ffmpeg), a text
+// page that is no video, served over HTTPS with byte ranges by two servers. One server's certificate is
+// signed by the test authority that the tests trust, the other's by an authority nobody trusts.
+
+#include <QUrl>
+
+#include <memory>
+#include <string>
+
+namespace pellumar::test::media {
+
+class MediaTestSite {
+public:
+    // Made on first use and kept for the whole test process.
+    static MediaTestSite& Get();
+
+    ~MediaTestSite();
+    MediaTestSite(const MediaTestSite&) = delete;
+    MediaTestSite& operator=(const MediaTestSite&) = delete;
+
+    // The authority that signs the trusted server's certificate, as PEM.
+    const std::string& AuthorityPem() const;
+
+    // Paths served: "/film.mp4" (H.264/AAC, 20 s, 320x240) and "/notes.txt" (plain text).
+    QUrl TrustedUrl(const std::string& path) const;
+    QUrl UntrustedUrl(const std::string& path) const;
+
+    static constexpr int FilmSeconds = 20;
+
+private:
+    MediaTestSite();
+    struct State;
+    std::unique_ptr<State> _state;
+};
+
+} // namespace pellumar::test::media
