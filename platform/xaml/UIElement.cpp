@@ -169,7 +169,7 @@ UIElement::~UIElement() {
     // Quiet while going: a widget's own signals must not reach handlers of an object that is half
     // destroyed.
     widget->blockSignals(true);
-    for (auto filter : widget->findChildren<InputFilter*>(Qt::FindDirectChildrenOnly)) {
+    if (auto filter = static_cast<InputFilter*>(_inputFilter.data())) {
         filter->Detach();
     }
     // The element may go inside one of its widget's own event handlers (a tap that navigates away from
@@ -180,7 +180,9 @@ UIElement::~UIElement() {
 
 void UIElement::InstallInputFilter() {
     if (auto widget = _widget.data()) {
-        widget->installEventFilter(new InputFilter(widget, this));
+        auto filter = new InputFilter(widget, this);
+        _inputFilter = filter;
+        widget->installEventFilter(filter);
     }
 }
 

@@ -46,6 +46,7 @@ public:
 private:
     void InstallInputFilter();
     QPointer<QWidget> _widget;
+    QPointer<QObject> _inputFilter;
     platform::xaml::Visibility _visibility = platform::xaml::Visibility::Visible;
     std::map<std::string, std::any> _attached;
 };

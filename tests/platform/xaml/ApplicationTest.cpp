@@ -1,0 +1,75 @@
+// The application's start: the initialisation callback once, one launch with the command line's arguments,
+// and the suspension (with its deferrals) when the event loop ends.
+#include "XamlTestSupport.h"
+
+#include <QTimer>
+
+namespace {
+
+using namespace xaml_test;
+namespace x = platform::xaml;
+
+TEST(ApplicationTest, StartCallsBackLaunchesOnceAndSuspendsAtTheEnd) {
+    std::vector<std::string> log;
+    int callbacks = 0;
+    std::vector<std::string> arguments{"pellumar", "--first", "second word"};
+    std::vector<char*> argv;
+    for (auto& a : arguments) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    int argc = 3;
+
+    int code = x::Application::Start(argc, argv.data(), [&](x::ApplicationInitializationCallbackParams&) {
+        ++callbacks;
+        auto app = x::Application::Create<TestApplication>();
+        EXPECT_EQ(x::Application::Current(), app.get());
+        app->Launched = [&](x::LaunchActivatedEventArgs& e) {
+            log.push_back("launch(" + e.Arguments() + "," + (e.PrelaunchActivated() ? "pre" : "normal") +
+                          ")");
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(3); });
+        };
+        app->Suspending.Add([&](const std::any&, x::SuspendingEventArgs& e) {
+            // A deferral completed later still holds the end until it is completed.
+            auto deferral = e.SuspendingOperation().GetDeferral();
+            log.push_back("suspending");
+            QTimer::singleShot(0, qApp, [&log, deferral]() mutable {
+                log.push_back("deferral complete");
+                deferral.Complete();
+            });
+        });
+    });
+
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"launch(--first second word,normal)", "suspending",
+                                             "deferral complete"}));
+}
+
+TEST(ApplicationTest, TheLatestApplicationIsCurrentUntilItGoes) {
+    auto before = x::Application::Current();
+    {
+        TestApplication app;
+        EXPECT_EQ(x::Application::Current(), &app);
+    }
+    EXPECT_EQ(x::Application::Current(), nullptr);
+    (void)before;
+}
+
+TEST(ApplicationTest, ReadMemberGoesThroughTheProvider) {
+    struct Item {
+        std::optional<std::string> Name;
+    };
+    TestApplication app;
+    auto type = std::make_shared<x::XamlType>("Tests.Item", nullptr);
+    type->AddField("Name", &Item::Name);
+    app.Register(typeid(std::shared_ptr<Item>), type);
+
+    std::any item = std::make_shared<Item>(Item{"720p"});
+    EXPECT_EQ(x::ToText(x::ReadMember(item, "Name")), "720p");
+    EXPECT_FALSE(x::ReadMember(item, "Quality").has_value());
+    EXPECT_FALSE(x::ReadMember(std::any(std::string("x")), "Name").has_value());
+    EXPECT_FALSE(x::ReadMember(std::any(std::shared_ptr<Item>()), "Name").has_value());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// Pictures fetched over HTTPS from the loopback test server: opened for a picture, failed for a missing
+// one, for bytes that are no picture and for a header claiming 50,000 by 50,000 pixels.
+#include "XamlTestSupport.h"
+
+#include "tests/support/EventLoop.h"
+#include "tests/support/HttpsTestServer.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+using namespace xaml_test;
+namespace x = platform::xaml;
+using pellumar::test::HttpsTestServer;
+using pellumar::test::Reply;
+
+std::string Jpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG"));
+    return bytes.toStdString();
+}
+
+std::uint32_t Crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+std::string BigEndian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    auto body = type + data;
+    return BigEndian(static_cast<std::uint32_t>(data.size())) + body + BigEndian(Crc32(body));
+}
+
+// A well-formed PNG whose header claims that size, followed by a first scrap of pixel data.
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           Chunk("IHDR", BigEndian(width) + BigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
+           Chunk("IDAT", std::string("\x78\x9c\x01\x00\x00\xff\xff", 7)) + Chunk("IEND", "");
+}
+
+class BitmapImageTest : public ::testing::Test {
+protected:
+    BitmapImageTest() {
+        _server.RouteHere("localhost", 47443);
+        _server.Route("/poster.jpg", {.Body = Jpeg(400, 600), .ContentType = "image/jpeg"});
+        _server.Route("/text.jpg", {.Body = "<html>not a picture</html>", .ContentType = "image/jpeg"});
+        _server.Route("/huge.png", {.Body = PngHeader(50000, 50000), .ContentType = "image/png"});
+        x::BitmapImage::ClearCache();
+    }
+    HttpsTestServer _server;
+};
+
+struct Outcome {
+    bool Opened = false;
+    std::optional<std::string> Failure;
+    bool Done() const { return Opened || Failure; }
+};
+
+struct PictureCase {
+    const char* Name;
+    const char* Path;
+    bool Opens;
+    const char* FailurePart;
+};
+
+class BitmapImageCaseTest : public BitmapImageTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(BitmapImageCaseTest, OpensOrFails) {
+    auto& c = GetParam();
+    auto picture =
+        std::make_shared<x::BitmapImage>(platform::uri::Uri(std::string("https://localhost:47443") + c.Path));
+    Outcome outcome;
+    picture->ImageOpened.Add([&](const std::any& sender, x::RoutedEventArgs&) {
+        EXPECT_EQ(x::TryAs<x::BitmapImage>(sender), picture);
+        outcome.Opened = true;
+    });
+    picture->ImageFailed.Add(
+        [&](const std::any&, x::ExceptionRoutedEventArgs& e) { outcome.Failure = e.ErrorMessage(); });
+    picture->Load(QSize(100, 150));
+    EXPECT_FALSE(outcome.Done()); // never during the call
+    ASSERT_TRUE(pellumar::test::RunUntil([&] { return outcome.Done(); }));
+    EXPECT_EQ(outcome.Opened, c.Opens) << outcome.Failure.value_or("");
+    if (c.Opens) {
+        EXPECT_EQ(picture->LoadState(), x::BitmapImage::State::Opened);
+        // Scaled while decoding to cover the requested size, not kept at full size.
+        EXPECT_LE(picture->Image().width(), 200);
+        EXPECT_GE(picture->Image().width(), 100);
+    } else {
+        ASSERT_TRUE(outcome.Failure);
+        EXPECT_NE(outcome.Failure->find(c.FailurePart), std::string::npos) << *outcome.Failure;
+        EXPECT_TRUE(picture->Image().isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BitmapImageCaseTest,
+                         ::testing::Values(PictureCase{"Jpeg", "/poster.jpg", true, ""},
+                                           PictureCase{"NotFound", "/missing.jpg", false, "404"},
+                                           PictureCase{"NotAPicture", "/text.jpg", false, "not a picture"},
+                                           PictureCase{"HeaderClaimsHugeSize", "/huge.png", false,
+                                                       "too large"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(BitmapImageTest, ImageElementShowsThePictureAndTheCacheServesItAgain) {
+    auto page = std::make_shared<RecordingPage>();
+    page->Load(PageMarkup(R"(<Image x:ConnectionId="6" Width="100" Height="150" Stretch="UniformToFill"/>)"));
+    auto image = std::dynamic_pointer_cast<x::Image>(page->Connections.at(0).Element);
+    int opened = 0;
+    image->ImageOpened.Add([&](const std::any& sender, x::RoutedEventArgs&) {
+        EXPECT_EQ(x::TryAs<x::Image>(sender), image);
+        ++opened;
+    });
+    image->SourceFromText("https://localhost:47443/poster.jpg");
+    ASSERT_TRUE(pellumar::test::RunUntil([&] { return opened == 1; }));
+    EXPECT_GT(x::BitmapImage::CacheSizeBytes(), 0u);
+    auto requests = _server.Requests().size();
+
+    // The same address at the same size again: from the cache, no new request, still opened later.
+    image->SourceFromText("https://localhost:47443/poster.jpg");
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(pellumar::test::RunUntil([&] { return opened == 2; }));
+    EXPECT_EQ(_server.Requests().size(), requests);
+}
+
+TEST_F(BitmapImageTest, CacheStaysWithinItsCapacity) {
+    auto capacity = x::BitmapImage::CacheCapacityBytes();
+    x::BitmapImage::CacheCapacityBytes(150 * 1024);
+    int done = 0;
+    std::vector<std::shared_ptr<x::BitmapImage>> pictures;
+    for (int size : {100, 110, 120, 130}) { // 100x150 etc: 60-100 KB each decoded
+        auto picture =
+            std::make_shared<x::BitmapImage>(platform::uri::Uri("https://localhost:47443/poster.jpg"));
+        picture->ImageOpened.Add([&](const std::any&, x::RoutedEventArgs&) { ++done; });
+        picture->Load(QSize(size, size * 3 / 2));
+        pictures.push_back(picture);
+    }
+    ASSERT_TRUE(pellumar::test::RunUntil([&] { return done == 4; }));
+    EXPECT_LE(x::BitmapImage::CacheSizeBytes(), 150u * 1024);
+    EXPECT_GT(x::BitmapImage::CacheSizeBytes(), 0u);
+    x::BitmapImage::CacheCapacityBytes(capacity);
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Elements over real widgets, offscreen: input events, layout, text trimming and the element/widget
+// lifetime.
+#include "XamlTestSupport.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using namespace xaml_test;
+namespace x = platform::xaml;
+
+// A page laid out in a real top-level widget of a fixed size.
+class ElementTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RecordingPage> Show(const std::string& content, QSize size = {400, 300}) {
+        auto page = std::make_shared<RecordingPage>();
+        page->Load(PageMarkup(content));
+        page->Widget()->resize(size);
+        page->Widget()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page->Widget()));
+        page->Widget()->layout()->activate();
+        return page;
+    }
+    template <class T> std::shared_ptr<T> Connected(const RecordingPage& page, int id) {
+        for (auto& c : page.Connections) {
+            if (c.Id == id) {
+                return std::dynamic_pointer_cast<T>(c.Element);
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ElementTest, TapBubblesFromChildToParentUntilHandled) {
+    auto page = Show(R"(<Grid x:ConnectionId="1" Background="#202020">
+  <Grid x:ConnectionId="2" Margin="20" Background="#303030"/>
+</Grid>)");
+    auto outer = Connected<x::Grid>(*page, 1);
+    auto inner = Connected<x::Grid>(*page, 2);
+    std::vector<std::string> log;
+    bool innerHandles = false;
+    outer->Tapped.Add([&](const std::any& sender, x::TappedRoutedEventArgs&) {
+        EXPECT_EQ(x::TryAs<x::Grid>(sender), outer);
+        log.push_back("outer");
+    });
+    inner->Tapped.Add([&](const std::any& sender, x::TappedRoutedEventArgs& e) {
+        EXPECT_EQ(x::TryAs<x::Grid>(sender), inner);
+        log.push_back("inner");
+        e.Handled(innerHandles);
+    });
+
+    QTest::mouseClick(inner->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(log, (std::vector<std::string>{"inner", "outer"}));
+
+    log.clear();
+    innerHandles = true;
+    QTest::mouseClick(inner->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(log, (std::vector<std::string>{"inner"}));
+
+    log.clear();
+    QTest::mouseClick(outer->Widget(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"outer"}));
+}
+
+TEST_F(ElementTest, DoubleTapGivesThePositionRelativeToAnyElement) {
+    auto page = Show(R"(<Grid x:ConnectionId="1">
+  <Grid x:ConnectionId="2" Margin="30,40,0,0" Background="#303030"/>
+</Grid>)");
+    auto outer = Connected<x::Grid>(*page, 1);
+    auto inner = Connected<x::Grid>(*page, 2);
+    std::optional<x::Point> relativeToInner, relativeToOuter;
+    int taps = 0;
+    inner->Tapped.Add([&](const std::any&, x::TappedRoutedEventArgs&) { ++taps; });
+    inner->DoubleTapped.Add([&](const std::any&, x::DoubleTappedRoutedEventArgs& e) {
+        relativeToInner = e.GetPosition(inner);
+        relativeToOuter = e.GetPosition(outer);
+    });
+    QTest::mouseDClick(inner->Widget(), Qt::LeftButton, {}, QPoint(10, 20));
+    ASSERT_TRUE(relativeToInner);
+    EXPECT_DOUBLE_EQ(relativeToInner->X, 10);
+    EXPECT_DOUBLE_EQ(relativeToInner->Y, 20);
+    EXPECT_DOUBLE_EQ(relativeToOuter->X, 40);
+    EXPECT_DOUBLE_EQ(relativeToOuter->Y, 60);
+    EXPECT_LE(taps, 1); // the second click of a double tap is not also a tap
+}
+
+struct KeyCase {
+    const char* Name;
+    Qt::Key Key;
+    int Code;
+};
+
+class KeyDownTest : public ElementTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyDownTest, ReportsTheVirtualKeyCode) {
+    auto page = Show(R"(<TextBox x:ConnectionId="7"/>)");
+    auto box = Connected<x::TextBox>(*page, 7);
+    std::vector<int> codes;
+    box->KeyDown.Add(
+        [&](const std::any&, x::KeyRoutedEventArgs& e) { codes.push_back(static_cast<int>(e.Key())); });
+    QTest::keyClick(box->LineEdit(), GetParam().Key);
+    EXPECT_EQ(codes, (std::vector<int>{GetParam().Code}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDownTest,
+    ::testing::Values(KeyCase{"Enter", Qt::Key_Return, 13}, KeyCase{"KeypadEnter", Qt::Key_Enter, 13},
+                      KeyCase{"Escape", Qt::Key_Escape, 27}, KeyCase{"Space", Qt::Key_Space, 32},
+                      KeyCase{"LetterA", Qt::Key_A, 65}, KeyCase{"LetterZ", Qt::Key_Z, 90},
+                      KeyCase{"Digit5", Qt::Key_5, 53}, KeyCase{"Backspace", Qt::Key_Backspace, 8},
+                      KeyCase{"Left", Qt::Key_Left, 37}, KeyCase{"F1", Qt::Key_F1, 112}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ElementTest, ClaimedKeyDoesNotReachTheTextBox) {
+    auto page = Show(R"(<TextBox x:ConnectionId="7"/>)");
+    auto box = Connected<x::TextBox>(*page, 7);
+    box->KeyDown.Add(
+        [](const std::any&, x::KeyRoutedEventArgs& e) { e.Handled(e.Key() == x::VirtualKey::A); });
+    QTest::keyClicks(box->LineEdit(), "abc");
+    EXPECT_EQ(box->Text(), "bc");
+}
+
+TEST_F(ElementTest, GridSizesPixelAutoAndStarTracks) {
+    auto page = Show(R"(<Grid x:ConnectionId="1">
+  <Grid.ColumnDefinitions>
+    <ColumnDefinition Width="100"/>
+    <ColumnDefinition Width="Auto"/>
+    <ColumnDefinition Width="*"/>
+    <ColumnDefinition Width="2*"/>
+  </Grid.ColumnDefinitions>
+  <Grid.RowDefinitions>
+    <RowDefinition Height="Auto"/>
+    <RowDefinition Height="*"/>
+  </Grid.RowDefinitions>
+  <Grid x:ConnectionId="2" Grid.Column="0"/>
+  <Grid x:ConnectionId="3" Grid.Column="1" Width="40" Height="30"/>
+  <Grid x:ConnectionId="4" Grid.Column="2" Grid.Row="1"/>
+  <Grid x:ConnectionId="5" Grid.Column="3" Grid.Row="1" Margin="10"/>
+  <Grid x:ConnectionId="6" Grid.Row="1" Grid.ColumnSpan="2" HorizontalAlignment="Right" Width="20" Height="20"
+        VerticalAlignment="Bottom"/>
+</Grid>)",
+                     {400, 300});
+    auto geometry = [&](int id) { return Connected<x::Grid>(*page, id)->Widget()->geometry(); };
+    EXPECT_EQ(geometry(2), QRect(0, 0, 100, 30));
+    EXPECT_EQ(geometry(3), QRect(100, 0, 40, 30));
+    // 400 - 100 - 40 = 260 shared 1:2.
+    EXPECT_EQ(geometry(4), QRect(140, 30, 86, 270));
+    EXPECT_EQ(geometry(5), QRect(226 + 10, 30 + 10, 174 - 20, 270 - 20));
+    EXPECT_EQ(geometry(6), QRect(140 - 20, 300 - 20, 20, 20));
+}
+
+TEST_F(ElementTest, CollapsedElementsTakeNoSpace) {
+    auto page = Show(R"(<StackPanel x:ConnectionId="1" Spacing="10">
+  <Grid x:ConnectionId="2" Height="50"/>
+  <Grid x:ConnectionId="3" Height="50" Visibility="Collapsed"/>
+  <Grid x:ConnectionId="4" Height="50"/>
+</StackPanel>)");
+    auto third = Connected<x::Grid>(*page, 4);
+    EXPECT_EQ(third->Widget()->geometry().top(), 60);
+    auto second = Connected<x::Grid>(*page, 3);
+    second->Visibility(x::Visibility::Visible);
+    page->Widget()->layout()->activate();
+    Connected<x::StackPanel>(*page, 1)->Widget()->layout()->activate();
+    EXPECT_EQ(third->Widget()->geometry().top(), 120);
+    EXPECT_EQ(second->ActualHeight(), 50);
+    second->Visibility(x::Visibility::Collapsed);
+    EXPECT_EQ(second->ActualHeight(), 0);
+}
+
+TEST_F(ElementTest, TrimmedTextEndsInAnEllipsis) {
+    auto page = Show(R"(<Grid Width="120" HorizontalAlignment="Left">
+  <TextBlock x:ConnectionId="1" TextTrimming="CharacterEllipsis"
+             Text="A film title far too long to be shown on one narrow card"/>
+</Grid>)");
+    auto text = Connected<x::TextBlock>(*page, 1);
+    auto shown = text->DisplayedText();
+    EXPECT_LT(shown.size(), text->Text().size());
+    EXPECT_EQ(QString::fromStdString(shown).back(), QChar(0x2026));
+}
+
+TEST_F(ElementTest, WrappedTextStopsAtMaxLines) {
+    auto page = Show(R"(<Grid Width="120" HorizontalAlignment="Left">
+  <TextBlock x:ConnectionId="1" TextWrapping="Wrap" MaxLines="2"
+             Text="one two three four five six seven eight nine ten eleven twelve thirteen"/>
+</Grid>)");
+    auto text = Connected<x::TextBlock>(*page, 1);
+    auto lines = QString::fromStdString(text->DisplayedText()).split('\n');
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.back().back(), QChar(0x2026));
+}
+
+TEST_F(ElementTest, ElementAndWidgetGoTogetherEitherWayRound) {
+    QPointer<QWidget> widget;
+    {
+        auto text = std::make_shared<x::TextBlock>();
+        widget = text->Widget();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(widget);
+
+    // Qt deleting the widget first leaves an element that still answers, without its widget.
+    auto box = std::make_shared<x::TextBox>();
+    delete box->Widget();
+    EXPECT_EQ(box->Widget(), nullptr);
+    box->Text("ignored");
+    box->Visibility(x::Visibility::Collapsed);
+    EXPECT_EQ(box->Text(), "");
+    EXPECT_EQ(box->ActualWidth(), 0);
+}
+
+TEST_F(ElementTest, ChildSeesItsParentsDataContext) {
+    auto page = Show(R"(<Grid x:ConnectionId="1"><TextBlock x:ConnectionId="2"/></Grid>)");
+    auto grid = Connected<x::Grid>(*page, 1);
+    auto text = Connected<x::TextBlock>(*page, 2);
+    int changes = 0;
+    text->DataContextChanged.Add([&](const std::any&, x::DataContextChangedEventArgs&) { ++changes; });
+    grid->DataContext(std::string("item"));
+    EXPECT_EQ(x::ToText(text->DataContext()), "item");
+    EXPECT_EQ(changes, 1);
+    text->DataContext(7);
+    grid->DataContext(std::string("other")); // the child's own context hides its parent's
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(x::ToText(text->DataContext()), "7");
+}
+
+TEST(EventTest, TokensAndRevokersRemoveOnlyTheirOwnHandler) {
+    x::Event<x::RoutedEventArgs> event;
+    std::vector<int> calls;
+    auto first = event.Add([&](const std::any&, x::RoutedEventArgs&) { calls.push_back(1); });
+    x::EventToken second;
+    second = event.Add([&](const std::any&, x::RoutedEventArgs&) {
+        calls.push_back(2);
+        event.Remove(second); // removing itself while raised
+    });
+    {
+        auto revoker = event.AddRevoker([&](const std::any&, x::RoutedEventArgs&) { calls.push_back(3); });
+        x::RoutedEventArgs args;
+        event.Raise({}, args);
+        event.Raise({}, args);
+    }
+    x::RoutedEventArgs args;
+    event.Raise({}, args);
+    event.Remove(first);
+    event.Raise({}, args);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 1, 3, 1}));
+    EXPECT_FALSE(event.HasHandlers());
+}
+
+} // namespace
