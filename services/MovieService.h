@@ -37,6 +37,9 @@ public:
     static std::string RewriteVideoUrl(std::string_view address);
 
 private:
+    // Lets the benchmarks time the merge on its own, apart from the transfer and the reading.
+    friend struct MovieServiceBenchAccess;
+
     // An absent id is a value of its own, distinct from every text, the empty one included.
     struct IdHash {
         std::size_t operator()(const Models::Text& id) const noexcept;

@@ -69,7 +69,8 @@ struct HttpsTestServer::State {
     mutable std::mutex Mutex;
     mutable std::condition_variable Changed;
     bool Stopping = false;
-    std::map<std::string, Reply> Replies;
+    // Shared, so that answering a large body does not copy it.
+    std::map<std::string, std::shared_ptr<const Reply>> Replies;
     struct FileRoute {
         std::filesystem::path File;
         std::string ContentType;
@@ -79,7 +80,8 @@ struct HttpsTestServer::State {
     std::set<std::string> OpenGates;
 
     httplib::Server::HandlerResponse Answer(const httplib::Request& request, httplib::Response& response);
-    void Send(const Reply& reply, const httplib::Request& request, httplib::Response& response);
+    void Send(const std::shared_ptr<const Reply>& shared, const httplib::Request& request,
+              httplib::Response& response);
     void SendFile(const FileRoute& route, httplib::Response& response);
 };
 
@@ -98,7 +100,7 @@ httplib::Server::HandlerResponse HttpsTestServer::State::Answer(const httplib::R
         }
     }
 
-    std::optional<Reply> reply;
+    std::shared_ptr<const Reply> reply;
     std::optional<FileRoute> file;
     {
         std::lock_guard lock(Mutex);
@@ -114,7 +116,7 @@ httplib::Server::HandlerResponse HttpsTestServer::State::Answer(const httplib::R
     Changed.notify_all();
 
     if (reply) {
-        Send(*reply, request, response);
+        Send(reply, request, response);
     } else if (file) {
         SendFile(*file, response);
     } else {
@@ -124,8 +126,9 @@ httplib::Server::HandlerResponse HttpsTestServer::State::Answer(const httplib::R
     return httplib::Server::HandlerResponse::Handled;
 }
 
-void HttpsTestServer::State::Send(const Reply& reply, const httplib::Request& request,
+void HttpsTestServer::State::Send(const std::shared_ptr<const Reply>& shared, const httplib::Request& request,
                                   httplib::Response& response) {
+    const Reply& reply = *shared;
     if (!reply.Gate.empty()) {
         std::unique_lock lock(Mutex);
         Changed.wait(lock, [&] { return Stopping || OpenGates.contains(reply.Gate); });
@@ -155,7 +158,7 @@ void HttpsTestServer::State::Send(const Reply& reply, const httplib::Request& re
     for (const auto& [name, value] : reply.Headers) {
         response.set_header(name, value);
     }
-    auto body = std::make_shared<std::string>(reply.Body);
+    std::shared_ptr<const std::string> body(shared, &shared->Body);
     bool cutOff = reply.End == Reply::Ending::CutOff;
     size_t sent = cutOff ? std::min(reply.CutOffAfter, body->size()) : body->size();
     if (reply.Chunked) {
@@ -182,8 +185,14 @@ void HttpsTestServer::State::Send(const Reply& reply, const httplib::Request& re
                                           sink.write(body->data() + offset, std::min(length, sent - offset));
                                           return true;
                                       });
+    } else if (body->empty()) {
+        response.set_content(std::string(), reply.ContentType);
     } else {
-        response.set_content(*body, reply.ContentType);
+        response.set_content_provider(body->size(), reply.ContentType,
+                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          sink.write(body->data() + offset, length);
+                                          return true;
+                                      });
     }
 }
 
@@ -280,7 +289,7 @@ void HttpsTestServer::RouteHere(const std::string& host, int port) {
 
 void HttpsTestServer::Route(const std::string& target, Reply reply) {
     std::lock_guard lock(_state->Mutex);
-    _state->Replies[target] = std::move(reply);
+    _state->Replies[target] = std::make_shared<const Reply>(std::move(reply));
 }
 
 void HttpsTestServer::OpenGate(const std::string& gate) {
