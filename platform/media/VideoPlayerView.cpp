@@ -290,6 +290,16 @@ bool VideoPlayerView::FullWindow() const {
     return _fullWindow;
 }
 
+QPointF VideoPlayerView::ToView(const QWidget* surface, QPointF point) const {
+    // Through the stage, which is not a child of this widget while full window.
+    const QPointF onStage = surface->mapTo(_stage, point);
+    if (_stage->parentWidget() == this) {
+        return _stage->mapToParent(onStage);
+    }
+    const QPoint global = _stage->mapToGlobal(onStage.toPoint());
+    return QPointF(mapFromGlobal(global)) + (onStage - onStage.toPoint());
+}
+
 void VideoPlayerView::WatchSurface(QWidget* widget) {
     widget->setAttribute(Qt::WA_AcceptTouchEvents, true);
     widget->installEventFilter(this);
@@ -309,6 +319,9 @@ bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == _stage && event->type() == QEvent::MouseButtonDblClick) {
+        return true; // a double click on the bar is no double tap, and must not bubble up as one either
+    }
     auto* surface = qobject_cast<QWidget*>(watched);
     if (surface == nullptr || watched == _stage || watched == window()) {
         return QWidget::eventFilter(watched, event);
@@ -317,7 +330,7 @@ bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            emit DoubleTapped(surface->mapTo(_stage, mouse->position()));
+            emit DoubleTapped(ToView(surface, mouse->position()));
             return true;
         }
         break;
@@ -341,24 +354,24 @@ bool VideoPlayerView::HandleTouch(QWidget* surface, QEvent* event) {
         return true;
     }
     const QPointF point = touch->point(0).position();
-    const QPointF onStage = surface->mapTo(_stage, point);
+    const QPointF onView = ToView(surface, point);
     switch (event->type()) {
     case QEvent::TouchBegin:
-        _touchStart = onStage;
+        _touchStart = onView;
         break;
     case QEvent::TouchEnd: {
         const QStyleHints* hints = QGuiApplication::styleHints();
-        if ((onStage - _touchStart).manhattanLength() > hints->startDragDistance()) {
+        if ((onView - _touchStart).manhattanLength() > hints->startDragDistance()) {
             _lastTapPoint.reset(); // a swipe
             break;
         }
         const qint64 now = _tapClock.elapsed();
         if (_lastTapPoint && now - _lastTapEnd <= hints->mouseDoubleClickInterval() &&
-            (onStage - *_lastTapPoint).manhattanLength() <= hints->touchDoubleTapDistance()) {
+            (onView - *_lastTapPoint).manhattanLength() <= hints->touchDoubleTapDistance()) {
             _lastTapPoint.reset();
-            emit DoubleTapped(onStage);
+            emit DoubleTapped(onView);
         } else {
-            _lastTapPoint = onStage;
+            _lastTapPoint = onView;
             _lastTapEnd = now;
         }
         break;

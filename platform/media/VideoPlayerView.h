@@ -64,7 +64,8 @@ public:
     static constexpr std::chrono::milliseconds EndMargin{500};
 
 signals:
-    // A double click or double tap on the picture, at that point relative to this widget's top-left corner.
+    // A double click or double tap on the picture, at that point relative to this widget's top-left corner
+    // (also while full window, when the picture is elsewhere).
     void DoubleTapped(QPointF position);
     void PositionChanged(qint64 milliseconds);
     void FailureShown(QString message);
@@ -79,6 +80,7 @@ private:
     void ApplyPendingPosition();
     void ShowFailure(QMediaPlayer::Error error, const QString& reason);
     void ClearFailure();
+    QPointF ToView(const QWidget* surface, QPointF point) const;
     void WatchSurface(QWidget* widget);
     bool HandleTouch(QWidget* surface, QEvent* event);
 
