@@ -5,6 +5,7 @@
 #include "platform/http/HttpClient.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFuture>
@@ -159,8 +160,18 @@ platform::async::FireAndForget Fetch(std::weak_ptr<BitmapImage> weak, platform::
         if (text.rfind("ms-appx:///", 0) == 0) {
             bytes = ReadResource(text);
         } else {
-            platform::http::HttpClient client;
-            auto body = co_await client.GetBytesAsync(address);
+            // The client goes at the event loop's next turn, not inside the completion of its own
+            // request that resumed us here.
+            auto client = std::make_shared<platform::http::HttpClient>();
+            struct ReleaseLater {
+                std::shared_ptr<platform::http::HttpClient> Client;
+                ~ReleaseLater() {
+                    if (QCoreApplication::instance()) {
+                        QTimer::singleShot(0, QCoreApplication::instance(), [client = std::move(Client)] {});
+                    }
+                }
+            } releaseLater{client};
+            auto body = co_await client->GetBytesAsync(address);
             bytes = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
         }
         if (weak.expired()) {

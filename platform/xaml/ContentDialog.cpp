@@ -88,7 +88,8 @@ struct ClosedAwaiter {
 };
 
 platform::async::Task<ContentDialogResult> WaitClosedAsync(std::shared_ptr<ContentDialog::State> state) {
-    co_return co_await ClosedAwaiter{state};
+    ClosedAwaiter closed{std::move(state)};
+    co_return co_await closed;
 }
 
 void Close(const std::shared_ptr<ContentDialog::State>& state, ContentDialogResult result) {
