@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ struct LaunchCase {
     std::string Parameter; // what the catalogue page was handed
     bool Activated;
 };
+
+// Names the row in test listings.
+void PrintTo(const LaunchCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 class AppLaunchTest : public AppTest, public ::testing::WithParamInterface<LaunchCase> {};
 
@@ -198,6 +204,11 @@ struct MemberCase {
     std::string Member;
     std::optional<std::string> Value;
 };
+
+// Names the row in test listings.
+void PrintTo(const MemberCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 std::shared_ptr<Pellumar::Models::Movie> Film() {
     auto movie = std::make_shared<Pellumar::Models::Movie>();

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,11 @@ struct BlankCase {
     std::string Text;
 };
 
+// Names the row in test listings.
+void PrintTo(const BlankCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
 class BlankSearchTest : public MainPageTest, public ::testing::WithParamInterface<BlankCase> {};
 
 TEST_P(BlankSearchTest, LoadsTheFrontListAndSendsNoSearch) {
@@ -202,6 +208,11 @@ struct KeyCase {
     VirtualKey Key;
     bool Searches;
 };
+
+// Names the row in test listings.
+void PrintTo(const KeyCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 class SearchBoxKeyTest : public MainPageTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -242,6 +253,11 @@ struct MessageCase {
     std::string Prefix;   // the dialog's text starts with this
     std::string Contains; // and holds this (the error's own message)
 };
+
+// Names the row in test listings.
+void PrintTo(const MessageCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 class ErrorMessageTest : public MainPageTest, public ::testing::WithParamInterface<MessageCase> {};
 
@@ -333,6 +349,11 @@ struct OpenCase {
     bool Navigates;
     std::optional<std::string> Parameter; // the text handed to the film page
 };
+
+// Names the row in test listings.
+void PrintTo(const OpenCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 std::shared_ptr<Movie> Film(std::optional<std::string> id) {
     auto movie = std::make_shared<Movie>();
