@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -521,6 +522,76 @@ std::string QuoteOverflowingNumbers(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Bytes that are no UTF-8
+
+// The length of the well-formed UTF-8 sequence at the start of text (Unicode, table 3-7), or, when
+// there is none, of its maximal ill-formed subpart: the bytes that one replacement character stands for.
+std::size_t Utf8SequenceLength(std::string_view text, bool& wellFormed) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    wellFormed = true;
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing past U+10FFFF
+    } else {
+        wellFormed = false;
+        return 1;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
+        if (i >= text.size() || byte(i) < min || byte(i) > max) {
+            wellFormed = false;
+            return i;
+        }
+    }
+    return length;
+}
+
+// The parser stops at the first byte that is no UTF-8, so one stray byte in one film's text would lose
+// the rest of the answer. Text made from the body's bytes has each ill-formed sequence replaced by
+// U+FFFD instead, the film keeping its text and the reading going on. Nothing when the text is UTF-8.
+std::optional<std::string> ReplaceInvalidUtf8(std::string_view text) {
+    std::optional<std::string> repaired;
+    std::size_t copied = 0; // text before this is in repaired already
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        bool wellFormed;
+        std::size_t length = Utf8SequenceLength(text.substr(i), wellFormed);
+        if (!wellFormed) {
+            if (!repaired) {
+                repaired.emplace();
+                repaired->reserve(text.size() + 16);
+            }
+            repaired->append(text.substr(copied, i - copied));
+            repaired->append("\xEF\xBF\xBD");
+            copied = i + length;
+        }
+        i += length;
+    }
+    if (repaired)
+        repaired->append(text.substr(copied));
+    return repaired;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The reader
 
 enum class Outcome { Record, NoRecord, NumberOverflow };
@@ -910,6 +981,9 @@ template <typename T>
 std::shared_ptr<T> ReadRecord(const RecordInfo& info, std::string_view text,
                               const JsonReadingSettings& settings) {
     try {
+        std::optional<std::string> repaired = ReplaceInvalidUtf8(text);
+        if (repaired)
+            text = *repaired;
         RecordReader reader(info, std::make_shared<T>(), settings, 0);
         Outcome outcome = reader.Read(text, false);
         if (outcome == Outcome::Record)
