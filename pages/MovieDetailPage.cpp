@@ -6,8 +6,10 @@
 #include "platform/uri/Uri.h"
 #include "platform/xaml/Application.h"
 #include "platform/xaml/BitmapImage.h"
+#include "platform/xaml/ComboBox.h"
 #include "platform/xaml/Frame.h"
 #include "platform/xaml/Image.h"
+#include "platform/xaml/MediaElement.h"
 #include "platform/xaml/Object.h"
 #include "platform/xaml/TextBlock.h"
 #include "services/Config.h"
@@ -25,9 +27,20 @@ using platform::uri::Uri;
 namespace {
 
 constexpr std::string_view MarkupAddress = "ms-appx:///MovieDetailPage.xaml";
+// A double tap left of this fraction of the player's width seeks back, anywhere else forward.
+constexpr double SeekSplitFactor = 0.5;
 
 std::string OrNotAvailable(const Models::Text& text) {
     return text ? *text : std::string("N/A");
+}
+
+// The player and the chooser come from the markup; without one of them the operation that needs it fails
+// (and its guard drops the failure) instead of touching a null element.
+template <class T> T& Require(const std::shared_ptr<T>& element, const char* name) {
+    if (!element) {
+        throw std::logic_error(std::string("the page has no ") + name);
+    }
+    return *element;
 }
 
 } // namespace
@@ -64,6 +77,19 @@ void MovieDetailPage::InitializeComponent() {
 
 void MovieDetailPage::Connect(int connectionId, const std::any& target) {
     switch (connectionId) {
+    case 1:
+        VideoPlayer = xaml::As<xaml::MediaElement>(target);
+        VideoPlayer->DoubleTapped.Add([this](const std::any& sender, xaml::DoubleTappedRoutedEventArgs& e) {
+            VideoPlayer_DoubleTapped(sender, e);
+        });
+        break;
+    case 2:
+        QualityComboBox = xaml::As<xaml::ComboBox>(target);
+        QualityComboBox->SelectionChanged.Add(
+            [this](const std::any& sender, xaml::SelectionChangedEventArgs& e) {
+                QualityComboBox_SelectionChanged(sender, e);
+            });
+        break;
     case 3:
         PosterImage = xaml::As<xaml::Image>(target);
         break;
@@ -191,7 +217,112 @@ void MovieDetailPage::DisplayMovieDetails() {
 }
 
 void MovieDetailPage::SetupVideoPlayer() {
-    // The player and its quality chooser follow once their elements are in place.
+    if (!_movie || !_movie->Video) {
+        return;
+    }
+    try {
+        const Models::OrderedMap<Models::Text>& urls = _movie->Video->Urls.value();
+
+        std::vector<std::any> items;
+        items.reserve(urls.Count());
+        for (const auto& [quality, address] : urls) {
+            items.emplace_back(std::make_shared<QualityItem>(QualityItem{quality, address}));
+        }
+        auto& chooser = Require(QualityComboBox, "quality chooser");
+        chooser.ItemsSource(std::move(items));
+        chooser.DisplayMemberPath("Name");
+        chooser.SelectedValuePath("Quality");
+
+        std::optional<std::string> chosen;
+        if (urls.ContainsKey(PreferredQuality)) {
+            chosen = std::string(PreferredQuality);
+        } else if (!urls.Empty()) {
+            chosen = urls.begin()->first;
+        }
+        if (!chosen || chosen->empty()) {
+            return;
+        }
+
+        // Selecting raises SelectionChanged, whose handler already plays this quality; playing it here as
+        // well sets the same address a second time.
+        chooser.SelectedValue(std::any(*chosen));
+        PlayQuality(*chosen, urls.Find(*chosen)->value());
+    } catch (...) {
+        // No video then; the page's details stay shown.
+    }
+}
+
+void MovieDetailPage::PlayQuality(const std::string& quality, const std::string& address) {
+    QueryTable query = ParseQueryString(Uri(address).Query());
+    const std::string& groupId = query.at("group_id");
+    const std::string& videoId = query.at("video_id");
+    if (groupId.empty() || videoId.empty()) {
+        return;
+    }
+    // The ids and the quality come from the site's answer. Escaped, none of them can add a parameter to the
+    // proxy's address or change one; the proxy decodes them back to the very values taken here.
+    std::string playbackUrl = std::string(Config::ApiBaseUrl) +
+                              "proxy.php?group_id=" + platform::uri::EscapeDataString(groupId) +
+                              "&video_id=" + platform::uri::EscapeDataString(videoId) +
+                              "&quality=" + platform::uri::EscapeDataString(quality);
+    _currentVideoUrl = playbackUrl;
+    Require(VideoPlayer, "video player").Source(Uri(playbackUrl));
+}
+
+MovieDetailPage::QueryTable MovieDetailPage::ParseQueryString(const std::optional<std::string>& query) {
+    QueryTable table;
+    if (!query || query->empty()) {
+        return table;
+    }
+    std::string_view rest = *query;
+    if (rest.starts_with('?')) {
+        rest.remove_prefix(1);
+    }
+    while (true) {
+        std::size_t ampersand = rest.find('&');
+        std::string_view piece = rest.substr(0, ampersand);
+        std::size_t equals = piece.find('=');
+        if (equals != std::string_view::npos && piece.find('=', equals + 1) == std::string_view::npos) {
+            table[std::string(piece.substr(0, equals))] =
+                platform::uri::UnescapeDataString(piece.substr(equals + 1));
+        }
+        if (ampersand == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(ampersand + 1);
+    }
+    return table;
+}
+
+void MovieDetailPage::QualityComboBox_SelectionChanged(const std::any&, xaml::SelectionChangedEventArgs&) {
+    if (!QualityComboBox->SelectedValue().has_value()) {
+        return;
+    }
+    if (!_movie || !_movie->Video) {
+        return;
+    }
+    try {
+        std::optional<std::string> quality = xaml::ToText(QualityComboBox->SelectedValue());
+        const Models::OrderedMap<Models::Text>& urls = _movie->Video->Urls.value();
+        const Models::Text* address = quality ? urls.Find(*quality) : nullptr;
+        if (!address) {
+            return;
+        }
+        PlayQuality(*quality, address->value());
+    } catch (...) {
+        // The chooser shows the new entry; the player keeps what it played before.
+    }
+}
+
+void MovieDetailPage::VideoPlayer_DoubleTapped(const std::any&, xaml::DoubleTappedRoutedEventArgs& e) {
+    xaml::Point point = e.GetPosition(VideoPlayer);
+    double width = VideoPlayer->ActualWidth();
+    // Unclamped: the player itself keeps a position inside the media.
+    if (point.X < width * SeekSplitFactor) {
+        VideoPlayer->Position(VideoPlayer->Position() - SeekStep);
+    } else {
+        VideoPlayer->Position(VideoPlayer->Position() + SeekStep);
+    }
 }
 
 } // namespace Pellumar
