@@ -30,18 +30,24 @@ platform::async::Task<std::shared_ptr<Models::ApiResponse>> MovieService::GetMov
     _processedMovieIds.clear();
     std::string address(Config::ApiBaseUrl);
     address += Config::ApiEndpoint;
-    co_return co_await GetListAsync(std::move(address));
+    // Named rather than temporary throughout: GCC 12 can destroy temporaries of a co_await
+    // expression twice.
+    auto list = GetListAsync(std::move(address));
+    co_return co_await list;
 }
 
 platform::async::Task<std::shared_ptr<Models::ApiResponse>>
 MovieService::SearchMoviesAsync(std::string query) {
     _processedMovieIds.clear();
     std::string address = Config::GetSearchUrl(query);
-    co_return co_await GetListAsync(std::move(address));
+    auto list = GetListAsync(std::move(address));
+    co_return co_await list;
 }
 
 platform::async::Task<std::shared_ptr<Models::ApiResponse>> MovieService::GetListAsync(std::string address) {
-    std::string text = co_await _httpClient.GetStringAsync(platform::uri::Uri(address));
+    platform::uri::Uri uri(address);
+    auto get = _httpClient.GetStringAsync(uri);
+    std::string text = co_await get;
     if (text.empty()) {
         co_return std::shared_ptr<Models::ApiResponse>();
     }
@@ -106,7 +112,9 @@ MovieService::GetDetailedMovieAsync(std::string movieId) {
         address += platform::uri::EscapeDataString(movieId);
         client = std::make_unique<platform::http::HttpClient>();
         client->DefaultRequestHeaders().Add("User-Agent", UserAgent);
-        std::string text = co_await client->GetStringAsync(platform::uri::Uri(address));
+        platform::uri::Uri uri(address);
+        auto get = client->GetStringAsync(uri);
+        std::string text = co_await get;
         if (std::optional<std::string> trimmed = TrimToJsonObject(text)) {
             if (auto response = Models::ReadJson<Models::DetailedMovieResponse>(*trimmed)) {
                 if (response->Film && response->Film->Video) {

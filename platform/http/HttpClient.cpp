@@ -30,7 +30,11 @@ async::Task<std::string> AwaitTransfer(std::shared_ptr<detail::Transfer> transfe
     if (setupError) {
         std::rethrow_exception(setupError);
     }
-    co_return co_await TransferAwaiter{std::move(transfer)};
+    // A named awaiter: GCC 12 mishandles the lifetime of temporaries inside a co_await
+    // expression, releasing the awaiter's reference twice.
+    TransferAwaiter awaiter{std::move(transfer)};
+    std::string body = co_await awaiter;
+    co_return body;
 }
 
 } // namespace

@@ -35,11 +35,13 @@ Task<int> FailLater() {
 
 FireAndForget Handler(int& stage) {
     stage = 1;
-    stage = co_await AnswerLater(2);
+    auto answer = AnswerLater(2);
+    stage = co_await answer;
 }
 
 FireAndForget ThrowingHandler() {
-    co_await FailLater();
+    auto failure = FailLater();
+    co_await failure;
 }
 
 FireAndForget ThrowingAtOnce() {

@@ -95,7 +95,9 @@ TEST_F(HttpClientTest, ContinuesOnTheUiThread) {
     _server.Route("/a", {.Body = "x"});
     HttpClient client;
     auto task = [](HttpClient& c) -> platform::async::Task<bool> {
-        co_await c.GetStringAsync(Uri(SiteUrl("/a")));
+        Uri address(SiteUrl("/a"));
+        auto get = c.GetStringAsync(address);
+        co_await get;
         co_return platform::async::IsUiThread();
     }(client);
     EXPECT_TRUE(Await(std::move(task)));
