@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -89,6 +93,20 @@ TEST_F(HttpClientTest, BinaryAndLargeBodiesArriveIntact) {
     HttpClient client;
     EXPECT_TRUE(Await(client.GetBytesAsync(Uri(SiteUrl("/image")))) == binary);
     EXPECT_TRUE(Get("/chunked", client) == binary);
+}
+
+TEST_F(HttpClientTest, TheServerAnswersByteRangesOfAFile) {
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    std::filesystem::path file = std::filesystem::path(directory.path().toStdString()) / "clip.bin";
+    std::ofstream(file, std::ios::binary) << "0123456789";
+    _server.RouteFile("/clip.mp4", file, "video/mp4");
+
+    HttpClient whole;
+    EXPECT_EQ(Get("/clip.mp4", whole), "0123456789");
+    HttpClient ranged;
+    ranged.DefaultRequestHeaders().Add("Range", "bytes=2-5");
+    EXPECT_EQ(Get("/clip.mp4", ranged), "2345");
 }
 
 TEST_F(HttpClientTest, ContinuesOnTheUiThread) {
