@@ -171,13 +171,18 @@ platform::async::FireAndForget Fetch(std::weak_ptr<BitmapImage> weak, platform::
                     }
                 }
             } releaseLater{client};
-            auto body = co_await client->GetBytesAsync(address);
+            // Awaited tasks stay named: GCC 12 destroys a temporary operand of co_await twice when the
+            // awaited operation fails.
+            auto download = client->GetBytesAsync(address);
+            auto body = co_await download;
             bytes = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
         }
         if (weak.expired()) {
             co_return;
         }
-        Decoded decoded = co_await qCoro(DecodeAsync(std::move(bytes), size)).waitForFinished();
+        auto decoding = qCoro(DecodeAsync(std::move(bytes), size));
+        auto finished = decoding.waitForFinished();
+        Decoded decoded = co_await finished;
         image = std::move(decoded.Image);
         error = std::move(decoded.Error);
     } catch (const std::exception& e) {
