@@ -3,6 +3,7 @@
 // the coroutine that waits for it and the transfer thread; each group of fields below belongs
 // to one thread only.
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -41,6 +42,8 @@ struct Transfer {
     std::string ReasonPhrase;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     bool Canceled = false;
+    bool Retried = false; // sent again once on a fresh connection
+    std::chrono::steady_clock::time_point Started{};
 
     // UI thread only.
     bool Done = false;

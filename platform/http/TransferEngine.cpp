@@ -133,7 +133,17 @@ void TransferEngine::State::Begin(const std::shared_ptr<Transfer>& transfer) {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.Headers);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.TimeoutMilliseconds);
+    if (!t.Retried) {
+        t.Started = std::chrono::steady_clock::now();
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.TimeoutMilliseconds);
+    } else {
+        // The second attempt gets what is left of the time-out, on a connection of its own.
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           t.Started)
+                         .count();
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, t.TimeoutMilliseconds - static_cast<long>(spent)));
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects may only go to https, so an answer can never move a request off TLS.
@@ -186,6 +196,23 @@ void TransferEngine::State::Finish(CURL* easy, CURLcode code) {
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+
+    // A kept-alive connection that the server closed while idle can still look alive when it is taken
+    // from the pool; the GET then dies before any answer. It was never answered, so it is sent once
+    // more on a fresh connection, as browsers do.
+    long newConnections = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    bool diedUnanswered = code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+    if (!transfer->Canceled && !transfer->Retried && diedUnanswered && newConnections == 0 && status == 0 &&
+        transfer->Body.empty()) {
+        Release(*transfer);
+        transfer->Retried = true;
+        transfer->ReasonPhrase.clear();
+        transfer->ErrorBuffer[0] = '\0';
+        Begin(transfer);
+        return;
+    }
+
     std::exception_ptr error;
     if (transfer->Canceled) {
         error = std::make_exception_ptr(HttpRequestException(

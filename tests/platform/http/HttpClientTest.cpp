@@ -167,6 +167,21 @@ TEST_P(HttpTransportFailure, FailsNamingTheHost) {
     HttpRequestException error = Failure("/broken", client);
     EXPECT_EQ(error.StatusCode(), 0);
     EXPECT_NE(std::string(error.what()).find("(localhost:47443)"), std::string::npos) << error.what();
+    // On a connection of its own a failure is final: nothing is sent twice.
+    EXPECT_EQ(_server.Requests().size(), 1u);
+}
+
+TEST_F(HttpClientTest, AKeptAliveConnectionThatDiesUnansweredIsTriedOnceMoreOnAFreshOne) {
+    _server.Route("/first", {.Body = "ok"});
+    _server.Route("/dies", {.End = Reply::Ending::Drop});
+    HttpClient client;
+    EXPECT_EQ(Get("/first", client), "ok");
+    Failure("/dies", client);
+    int attempts = 0;
+    for (const auto& request : _server.Requests()) {
+        attempts += request.Path == "/dies" ? 1 : 0;
+    }
+    EXPECT_EQ(attempts, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
