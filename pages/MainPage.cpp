@@ -179,12 +179,14 @@ std::shared_ptr<MainPage> MainPage::Self() {
 
 platform::async::FireAndForget MainPage::MainPage_Loaded(const std::any&, RoutedEventArgs&) {
     auto self = Self();
-    co_await LoadMovies();
+    auto load = LoadMovies();
+    co_await load;
 }
 
 platform::async::FireAndForget MainPage::SearchButton_Click(const std::any&, RoutedEventArgs&) {
     auto self = Self();
-    co_await SearchMovies();
+    auto search = SearchMovies();
+    co_await search;
 }
 
 platform::async::FireAndForget MainPage::SearchBox_KeyDown(const std::any&, KeyRoutedEventArgs& e) {
@@ -193,7 +195,8 @@ platform::async::FireAndForget MainPage::SearchBox_KeyDown(const std::any&, KeyR
     auto key = static_cast<int>(e.Key());
     auto self = Self();
     if (key == EnterKeyCode) {
-        co_await SearchMovies();
+        auto search = SearchMovies();
+        co_await search;
     }
 }
 
@@ -207,7 +210,10 @@ platform::async::Task<> MainPage::LoadMovies() {
         SearchGrid->Visibility(Visibility::Visible);
         MoviesGrid->Visibility(Visibility::Visible);
 
-        auto response = co_await _movieService->GetMoviesAsync();
+        // Awaited tasks stay named: GCC 12 destroys a temporary operand of co_await twice when the
+        // awaited operation fails.
+        auto request = _movieService->GetMoviesAsync();
+        auto response = co_await request;
         if (!response) {
             co_await ShowError("No response from server");
         } else if (response->Films) {
@@ -222,7 +228,8 @@ platform::async::Task<> MainPage::LoadMovies() {
     if (failure) {
         // Only this message's own failure can come out here; the indicator still goes off.
         try {
-            co_await ShowError("Failed to load movies: " + MessageOf(failure));
+            auto shown = ShowError("Failed to load movies: " + MessageOf(failure));
+            co_await shown;
         } catch (...) {
             LoadingIndicator->IsActive(false);
             throw;
@@ -236,7 +243,8 @@ platform::async::Task<> MainPage::SearchMovies() {
     if (IsBlank(SearchBox->Text())) {
         LogoImage->Visibility(Visibility::Visible);
         MoviesGrid->Visibility(Visibility::Visible);
-        co_await LoadMovies();
+        auto load = LoadMovies();
+        co_await load;
         co_return;
     }
 
@@ -248,7 +256,8 @@ platform::async::Task<> MainPage::SearchMovies() {
         _movies->Clear();
 
         // Read again here and sent as typed, blanks included.
-        auto response = co_await _movieService->SearchMoviesAsync(SearchBox->Text());
+        auto request = _movieService->SearchMoviesAsync(SearchBox->Text());
+        auto response = co_await request;
         if (!response) {
             co_await ShowError("No response from server");
         } else if (response->Films) {
@@ -262,7 +271,8 @@ platform::async::Task<> MainPage::SearchMovies() {
 
     if (failure) {
         try {
-            co_await ShowError("Failed to search movies: " + MessageOf(failure));
+            auto shown = ShowError("Failed to search movies: " + MessageOf(failure));
+            co_await shown;
         } catch (...) {
             LoadingIndicator->IsActive(false);
             throw;
@@ -276,7 +286,8 @@ platform::async::Task<> MainPage::ShowError(std::string message) {
     // A dialog that cannot open (one is open already) keeps showing, now with this message.
     try {
         _errorDialog->Content(std::any(message));
-        co_await _errorDialog->ShowAsync();
+        auto shown = _errorDialog->ShowAsync();
+        co_await shown;
     } catch (...) {
     }
 }
