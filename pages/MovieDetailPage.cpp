@@ -149,7 +149,9 @@ platform::async::FireAndForget MovieDetailPage::LoadMovie(std::string movieId) {
         // The frame does not wait for the film, and the user may leave before it arrives: the page must
         // still be there to take it.
         auto self = std::static_pointer_cast<MovieDetailPage>(shared_from_this());
-        auto response = co_await self->_movieService->GetDetailedMovieAsync(std::move(movieId));
+        // The task is named: GCC 12 can destroy the temporaries of a co_await expression twice.
+        auto request = self->_movieService->GetDetailedMovieAsync(std::move(movieId));
+        auto response = co_await request;
         if (!response || !response->Film) {
             co_return;
         }
