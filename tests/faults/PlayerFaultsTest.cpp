@@ -62,7 +62,8 @@ TEST_P(StreamFaults, ShowThePlayersMessage) {
         << "no message; the player is " << static_cast<int>(view->MediaStatus());
     const std::string message = view->FailureMessage()->toStdString();
     EXPECT_EQ(message.rfind("Cannot play this video: ", 0), 0u) << message;
-    EXPECT_GT(message.size(), std::string("Cannot play this video: ").size()) << "the message names no reason";
+    EXPECT_GT(message.size(), std::string("Cannot play this video: ").size())
+        << "the message names no reason";
     RecordProperty("Message", message);
     // The element itself goes on: seeking, as a double tap does, is taken without a failure.
     EXPECT_NO_THROW(_player->Position(_player->Position() + 10s));
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamFault{"HtmlPageServedAsVideo",
                     {.Body = "<!DOCTYPE html><html><body><h1>Video unavailable</h1></body></html>",
                      .ContentType = "video/mp4"}},
-        StreamFault{"JsonErrorAsText", {.Body = R"({"error":"quality not found"})", .ContentType = "text/plain"}},
+        StreamFault{"JsonErrorAsText",
+                    {.Body = R"({"error":"quality not found"})", .ContentType = "text/plain"}},
         StreamFault{"Mp4HeaderThenNoise", {.Body = BrokenMp4(), .ContentType = "video/mp4"}},
         StreamFault{"EmptyBody", {.Body = "", .ContentType = "video/mp4"}},
         StreamFault{"NotFound", {.Status = 404, .Body = "not found", .ContentType = "text/plain"}},
