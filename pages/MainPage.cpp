@@ -202,20 +202,55 @@ platform::async::FireAndForget MainPage::SearchBox_KeyDown(const std::any&, KeyR
 
 platform::async::Task<> MainPage::LoadMovies() {
     auto self = Self();
+    auto load = RunListRequest(
+        [this] {
+            LoadingIndicator->IsActive(true);
+            _movies->Clear();
+            LogoImage->Visibility(Visibility::Visible);
+            SearchGrid->Visibility(Visibility::Visible);
+            MoviesGrid->Visibility(Visibility::Visible);
+        },
+        [this] { return _movieService->GetMoviesAsync(); }, "Failed to load movies: ");
+    co_await load;
+}
+
+platform::async::Task<> MainPage::SearchMovies() {
+    auto self = Self();
+    if (IsBlank(SearchBox->Text())) {
+        LogoImage->Visibility(Visibility::Visible);
+        MoviesGrid->Visibility(Visibility::Visible);
+        auto load = LoadMovies();
+        co_await load;
+        co_return;
+    }
+    auto search = RunListRequest(
+        [this] {
+            LogoImage->Visibility(Visibility::Collapsed);
+            MoviesGrid->Visibility(Visibility::Visible);
+            LoadingIndicator->IsActive(true);
+            _movies->Clear();
+        },
+        // Read again here and sent as typed, blanks included.
+        [this] { return _movieService->SearchMoviesAsync(SearchBox->Text()); }, "Failed to search movies: ");
+    co_await search;
+}
+
+// The shape that a load and a search share: their own first steps and request, then the films or a
+// message, all guarded; the failure's message after the guard; the indicator off when everything ends.
+platform::async::Task<> MainPage::RunListRequest(std::function<void()> firstSteps,
+                                                 std::function<ListRequest()> startRequest,
+                                                 std::string failurePrefix) {
+    auto self = Self();
     std::exception_ptr failure;
     try {
-        LoadingIndicator->IsActive(true);
-        _movies->Clear();
-        LogoImage->Visibility(Visibility::Visible);
-        SearchGrid->Visibility(Visibility::Visible);
-        MoviesGrid->Visibility(Visibility::Visible);
-
+        firstSteps();
         // Awaited tasks stay named: GCC 12 destroys a temporary operand of co_await twice when the
         // awaited operation fails.
-        auto request = _movieService->GetMoviesAsync();
+        auto request = startRequest();
         auto response = co_await request;
         if (!response) {
-            co_await ShowError("No response from server");
+            auto shown = ShowError("No response from server");
+            co_await shown;
         } else if (response->Films) {
             for (const auto& movie : *response->Films) {
                 _movies->Append(movie);
@@ -228,50 +263,7 @@ platform::async::Task<> MainPage::LoadMovies() {
     if (failure) {
         // Only this message's own failure can come out here; the indicator still goes off.
         try {
-            auto shown = ShowError("Failed to load movies: " + MessageOf(failure));
-            co_await shown;
-        } catch (...) {
-            LoadingIndicator->IsActive(false);
-            throw;
-        }
-    }
-    LoadingIndicator->IsActive(false);
-}
-
-platform::async::Task<> MainPage::SearchMovies() {
-    auto self = Self();
-    if (IsBlank(SearchBox->Text())) {
-        LogoImage->Visibility(Visibility::Visible);
-        MoviesGrid->Visibility(Visibility::Visible);
-        auto load = LoadMovies();
-        co_await load;
-        co_return;
-    }
-
-    std::exception_ptr failure;
-    try {
-        LogoImage->Visibility(Visibility::Collapsed);
-        MoviesGrid->Visibility(Visibility::Visible);
-        LoadingIndicator->IsActive(true);
-        _movies->Clear();
-
-        // Read again here and sent as typed, blanks included.
-        auto request = _movieService->SearchMoviesAsync(SearchBox->Text());
-        auto response = co_await request;
-        if (!response) {
-            co_await ShowError("No response from server");
-        } else if (response->Films) {
-            for (const auto& movie : *response->Films) {
-                _movies->Append(movie);
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    if (failure) {
-        try {
-            auto shown = ShowError("Failed to search movies: " + MessageOf(failure));
+            auto shown = ShowError(failurePrefix + MessageOf(failure));
             co_await shown;
         } catch (...) {
             LoadingIndicator->IsActive(false);

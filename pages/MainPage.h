@@ -2,6 +2,7 @@
 // loading indicator and the error dialog; a card opens the film page.
 #pragma once
 
+#include "models/ApiResponse.h"
 #include "models/Movie.h"
 #include "platform/async/FireAndForget.h"
 #include "platform/async/Task.h"
@@ -11,6 +12,7 @@
 #include "platform/xaml/RoutedEventArgs.h"
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +61,10 @@ private:
     platform::async::Task<> LoadMovies();
     platform::async::Task<> SearchMovies();
     platform::async::Task<> ShowError(std::string message);
+    using ListRequest = platform::async::Task<std::shared_ptr<Models::ApiResponse>>;
+    platform::async::Task<> RunListRequest(std::function<void()> firstSteps,
+                                           std::function<ListRequest()> startRequest,
+                                           std::string failurePrefix);
 
     // Keeps the page alive across the awaits of its operations.
     std::shared_ptr<MainPage> Self();
