@@ -1,0 +1,168 @@
+"""What the two pages show, found in the accessibility tree by shape and read off the screen.
+
+The film cards and the film page's texts are painted, not published as accessible text, so their words
+are read from the picture with tesseract; where and what everything is comes from the tree.
+"""
+
+import dataclasses
+import difflib
+import subprocess
+import unicodedata
+
+from desktop import Rect
+from sample_site import StepFailed
+
+
+def _normalised(text):
+    # Accents and case are where reading a picture slips most; neither tells two films apart here.
+    text = unicodedata.normalize("NFKD", text)
+    text = "".join(c for c in text if not unicodedata.combining(c))
+    return " ".join(text.lower().split())
+
+
+def read_text(picture, rect):
+    """The one line of text painted in a rectangle of the picture."""
+    scale = 2
+    data = picture.region(rect)
+    width = min(rect.x + rect.width, picture.width) - max(rect.x, 0)
+    if not data or width <= 0:
+        return ""
+    height = len(data) // 3 // width
+    rows = []
+    for y in range(height):
+        row = data[y * width * 3:(y + 1) * width * 3]
+        # Doubling the glyphs and making them dark on light is what tesseract reads best.
+        wide = b"".join(bytes(255 - v for v in row[i:i + 3]) * scale for i in range(0, len(row), 3))
+        rows += [wide] * scale
+    image = b"P6\n%d %d\n255\n" % (width * scale, height * scale) + b"".join(rows)
+    done = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7"], input=image, capture_output=True,
+                          timeout=30)
+    if done.returncode != 0:
+        raise StepFailed(f"tesseract failed: {done.stderr.decode(errors='replace')}")
+    return done.stdout.decode(errors="replace").strip()
+
+
+def same_title(seen, expected):
+    """Whether a title read off the screen is the expected one, allowing for a cut with an ellipsis."""
+    seen, expected = _normalised(seen), _normalised(expected)
+    for ellipsis in ("...", "\u2026", ".."):
+        if seen.endswith(ellipsis):
+            seen = seen[:-len(ellipsis)].rstrip()
+            expected = expected[:len(seen)]
+            break
+    return bool(seen) and difflib.SequenceMatcher(None, seen, expected).ratio() >= 0.85
+
+
+def _inside(inner, outer):
+    return (inner.x >= outer.x and inner.y >= outer.y and inner.x + inner.width <= outer.x + outer.width
+            and inner.y + inner.height <= outer.y + outer.height)
+
+
+@dataclasses.dataclass
+class Card:
+    rect: Rect
+    image: Rect
+    title: Rect
+
+
+class MainPageView:
+    """The catalogue page as the tree shows it, or None from `of` when another page is up."""
+
+    def __init__(self, tree, search_box, search_button, grid):
+        self.tree = tree
+        self.search_box = search_box
+        self.search_button = search_button
+        self.grid = grid
+
+    @staticmethod
+    def of(tree):
+        if tree is None or tree.find_all(role="combo box"):
+            return None
+        boxes = tree.find_all(role="text")
+        buttons = tree.find_all(role="push button", name="Search")
+        # The grid: every card it shows (it keeps spare ones hidden) is a picture over a title and a year.
+        grids = [node for node in tree.find_all(role="filler") if node.rect.height > 300
+                 and _shown(node.children) and all(_is_card(child) for child in _shown(node.children))]
+        if not boxes or not buttons or not grids:
+            return None
+        return MainPageView(tree, boxes[0], buttons[0], grids[0])
+
+    def cards(self):
+        """The cards wholly in view, in reading order."""
+        cards = [Card(node.rect, node.children[0].rect, node.children[1].rect) for node in _shown(self.grid.children)
+                 if _inside(node.children[1].rect, self.grid.rect)]
+        return sorted(cards, key=lambda card: (card.rect.y, card.rect.x))
+
+    def logo_showing(self):
+        # The logo is the picture beside the search box, above the grid.
+        above = [node for node in self.tree.find_all(role="filler")
+                 if not node.children and node.rect.y + node.rect.height <= self.grid.rect.y
+                 and node.rect.x + node.rect.width <= self.search_box.rect.x and node.rect.height >= 20]
+        return bool(above)
+
+
+def _shown(nodes):
+    return [node for node in nodes if node.showing and node.rect]
+
+
+def _is_card(node):
+    # A card: its picture on top, then the title and the year beneath it.
+    if len(node.children) != 3:
+        return False
+    image, title, year = (child.rect for child in node.children)
+    return image.height > 100 and title.height < 60 and year.height < 60 and title.y >= image.y + image.height
+
+
+class FilmPageView:
+    """The film page as the tree shows it, or None from `of` when another page is up."""
+
+    def __init__(self, tree, chooser, timeline, clock, poster, title, video):
+        self.tree = tree
+        self.chooser = chooser
+        self.timeline = timeline
+        self.clock = clock
+        self.poster = poster
+        self.title = title
+        self.video = video
+
+    @staticmethod
+    def of(tree):
+        if tree is None:
+            return None
+        choosers = tree.find_all(role="combo box")
+        timelines = tree.find_all(role="slider", name="Timeline")
+        if not choosers or not timelines:
+            return None
+        timeline = timelines[0]
+        # The clock is the label beside the timeline, "m:ss / m:ss".
+        clocks = [node for node in tree.find_all(role="label") if "/" in node.name
+                  and abs(node.rect.y + node.rect.height / 2 - (timeline.rect.y + timeline.rect.height / 2)) < 20]
+        # The poster is the picture left of the details; the title is the first text beside it.
+        posters = [node for node in tree.find_all(role="filler") if not node.children
+                   and node.rect.width >= 100 and node.rect.height >= 1.3 * node.rect.width
+                   and node.rect.y > timeline.rect.y]
+        if not posters:
+            return None
+        poster = posters[0]
+        texts = sorted((node for node in tree.find_all(role="filler") if not node.children
+                        and node.rect.x > poster.rect.x + poster.rect.width and node.rect.height < 80
+                        and node.rect.y >= poster.rect.y), key=lambda node: (node.rect.y, node.rect.x))
+        # The video is the area above the transport bar, as wide as it, up to the chooser's row.
+        bar = timeline.rect
+        chooser = choosers[0]
+        videos = [node for node in tree.find_all(role="filler") if node.rect.width >= bar.width
+                  and node.rect.y >= chooser.rect.y + chooser.rect.height
+                  and node.rect.y + node.rect.height <= bar.y + 4 and node.rect.height > 100]
+        video = max(videos, key=lambda node: node.rect.width * node.rect.height).rect if videos else None
+        return FilmPageView(tree, chooser, timeline, clocks[0] if clocks else None, poster.rect,
+                            texts[0].rect if texts else None, video)
+
+    def position_seconds(self):
+        """Where the player is, from the clock beside the timeline."""
+        if self.clock is None:
+            raise StepFailed("the transport bar shows no time")
+        shown = self.clock.name.split("/")[0].strip()
+        minutes, _, seconds = shown.partition(":")
+        if not minutes.isdigit() or not seconds.isdigit():
+            raise StepFailed(f"the transport bar's time reads {self.clock.name!r}")
+        return int(minutes) * 60 + int(seconds)
