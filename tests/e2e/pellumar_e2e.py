@@ -18,6 +18,8 @@ import sys
 import time
 import urllib.parse
 
+# The run's own modules sit beside it in the source tree, which is no place for compiled copies.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import desktop  # noqa: E402
