@@ -33,7 +33,7 @@ bench: build
 
 fuzz: setup
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_read_json fuzz_film_answer
 	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:

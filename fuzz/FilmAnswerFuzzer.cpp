@@ -3,19 +3,20 @@
 // rewritten address the film page's playback step (the address parsed, its query taken apart, the proxy
 // address built from the ids and parsed again).
 //
-// The film page's query parsing is a private member of a page that needs the whole user-interface
-// layer, so PlaybackStep and ParseQueryString below follow MovieDetailPage::PlayQuality and
-// MovieDetailPage::ParseQueryString step for step over the same platform::uri calls; keep them in step.
+// The query parsing and the proxy address are the film page's own (pages/StreamAddress), which need
+// no user-interface layer.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "fuzz/RecordWalk.h"
 #include "models/JsonReading.h"
+#include "pages/StreamAddress.h"
 #include "platform/uri/Uri.h"
 #include "services/Config.h"
 #include "services/MovieService.h"
@@ -24,65 +25,36 @@ namespace {
 
 using namespace Pellumar;
 using Pellumar::Fuzz::Check;
-using platform::uri::EscapeDataString;
-using platform::uri::UnescapeDataString;
 using platform::uri::Uri;
 
-using QueryTable = std::unordered_map<std::string, std::string>;
-
-QueryTable ParseQueryString(const std::optional<std::string>& query) {
-    QueryTable table;
-    if (!query || query->empty()) {
-        return table;
-    }
-    std::string_view rest = *query;
-    if (rest.starts_with('?')) {
-        rest.remove_prefix(1);
-    }
-    while (true) {
-        std::size_t ampersand = rest.find('&');
-        std::string_view piece = rest.substr(0, ampersand);
-        std::size_t equals = piece.find('=');
-        if (equals != std::string_view::npos && piece.find('=', equals + 1) == std::string_view::npos) {
-            table[std::string(piece.substr(0, equals))] = UnescapeDataString(piece.substr(equals + 1));
-        }
-        if (ampersand == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(ampersand + 1);
-    }
-    return table;
-}
-
 void PlaybackStep(const std::string& quality, const std::string& address) {
-    std::string query;
+    std::optional<std::string> playbackUrl;
+    QueryTable table;
     try {
-        query = Uri(address).Query();
+        Uri entry(address);
+        Check(entry.Query().empty() || entry.Query().front() == '?',
+              "a query that does not start with \"?\"");
+        table = ParseQueryString(entry.Query());
+        playbackUrl = BuildPlaybackUrl(quality, address);
     } catch (const platform::uri::UriFormatException&) {
         return; // the page's guard drops it; the player keeps its source
+    } catch (const std::out_of_range&) {
+        return; // a key is missing: the same
     }
-    Check(query.empty() || query.front() == '?', "a query that does not start with \"?\"");
-    QueryTable table = ParseQueryString(query);
-    auto groupId = table.find("group_id");
-    auto videoId = table.find("video_id");
-    if (groupId == table.end() || videoId == table.end() || groupId->second.empty() ||
-        videoId->second.empty()) {
+    if (!playbackUrl) {
         return;
     }
-    std::string playbackUrl =
-        std::string(Config::ApiBaseUrl) + "proxy.php?group_id=" + EscapeDataString(groupId->second) +
-        "&video_id=" + EscapeDataString(videoId->second) + "&quality=" + EscapeDataString(quality);
     // Whatever the site sent, the proxy address is one the player can open, with exactly the three
     // parameters, which the proxy decodes back to the values taken from the answer.
     std::optional<Uri> playback;
     try {
-        playback.emplace(playbackUrl);
+        playback.emplace(*playbackUrl);
     } catch (const platform::uri::UriFormatException&) {
         Check(false, "the proxy address built from escaped values is not a valid address");
     }
     QueryTable sent = ParseQueryString(playback->Query());
     Check(sent.size() == 3, "the proxy address carries other parameters than its three");
-    Check(sent["group_id"] == groupId->second && sent["video_id"] == videoId->second &&
+    Check(sent["group_id"] == table.at("group_id") && sent["video_id"] == table.at("video_id") &&
               sent["quality"] == quality,
           "the proxy would decode other values than the answer's");
 }

@@ -1,4 +1,5 @@
 #include "pages/MovieDetailPage.h"
+#include "pages/StreamAddress.h"
 
 #include "models/DetailedMovie.h"
 #include "models/DetailedMovieResponse.h"
@@ -255,45 +256,16 @@ void MovieDetailPage::SetupVideoPlayer() {
 }
 
 void MovieDetailPage::PlayQuality(const std::string& quality, const std::string& address) {
-    QueryTable query = ParseQueryString(Uri(address).Query());
-    const std::string& groupId = query.at("group_id");
-    const std::string& videoId = query.at("video_id");
-    if (groupId.empty() || videoId.empty()) {
+    std::optional<std::string> playbackUrl = BuildPlaybackUrl(quality, address);
+    if (!playbackUrl) {
         return;
     }
-    // The ids and the quality come from the site's answer. Escaped, none of them can add a parameter to the
-    // proxy's address or change one; the proxy decodes them back to the very values taken here.
-    std::string playbackUrl = std::string(Config::ApiBaseUrl) +
-                              "proxy.php?group_id=" + platform::uri::EscapeDataString(groupId) +
-                              "&video_id=" + platform::uri::EscapeDataString(videoId) +
-                              "&quality=" + platform::uri::EscapeDataString(quality);
-    _currentVideoUrl = playbackUrl;
-    Require(VideoPlayer, "video player").Source(Uri(playbackUrl));
+    _currentVideoUrl = *playbackUrl;
+    Require(VideoPlayer, "video player").Source(Uri(*playbackUrl));
 }
 
-MovieDetailPage::QueryTable MovieDetailPage::ParseQueryString(const std::optional<std::string>& query) {
-    QueryTable table;
-    if (!query || query->empty()) {
-        return table;
-    }
-    std::string_view rest = *query;
-    if (rest.starts_with('?')) {
-        rest.remove_prefix(1);
-    }
-    while (true) {
-        std::size_t ampersand = rest.find('&');
-        std::string_view piece = rest.substr(0, ampersand);
-        std::size_t equals = piece.find('=');
-        if (equals != std::string_view::npos && piece.find('=', equals + 1) == std::string_view::npos) {
-            table[std::string(piece.substr(0, equals))] =
-                platform::uri::UnescapeDataString(piece.substr(equals + 1));
-        }
-        if (ampersand == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(ampersand + 1);
-    }
-    return table;
+QueryTable MovieDetailPage::ParseQueryString(const std::optional<std::string>& query) {
+    return Pellumar::ParseQueryString(query);
 }
 
 void MovieDetailPage::QualityComboBox_SelectionChanged(const std::any&, xaml::SelectionChangedEventArgs&) {

@@ -2,6 +2,7 @@
 // The film page: one film's details and poster, and its video played in the quality the user picks.
 
 #include "pages/QualityItem.h"
+#include "pages/StreamAddress.h"
 #include "platform/xaml/ComponentConnector.h"
 #include "platform/xaml/Event.h"
 #include "platform/xaml/Navigation.h"
@@ -61,7 +62,6 @@ private:
     friend class MovieDetailPageTestAccess;
 
     // A query's keys (as written) and decoded values; keys compare exactly.
-    using QueryTable = std::unordered_map<std::string, std::string>;
 
     platform::async::FireAndForget LoadMovie(std::string movieId);
     void MovieDetailPage_BackRequested(const std::any& sender, platform::xaml::BackRequestedEventArgs& e);
