@@ -62,6 +62,13 @@ void HttpClient::Timeout(std::chrono::milliseconds timeout) {
     _timeout = timeout;
 }
 
+void HttpClient::MaxResponseContentBufferSize(std::size_t bytes) {
+    if (bytes == 0) {
+        throw std::out_of_range("The largest body must be at least one byte.");
+    }
+    _maxResponseContentBufferSize = bytes;
+}
+
 async::Task<std::string> HttpClient::GetStringAsync(const uri::Uri& uri) {
     return Get(uri);
 }
@@ -85,6 +92,7 @@ async::Task<std::string> HttpClient::Get(const uri::Uri& uri) {
         transfer->TimeoutMilliseconds = static_cast<long>(
             std::min<std::chrono::milliseconds::rep>(_timeout.count(), std::numeric_limits<long>::max()));
         transfer->Settings = _handler->GetSettings();
+        transfer->MaximumBody = _maxResponseContentBufferSize;
 
         std::erase_if(_transfers,
                       [](const std::weak_ptr<detail::Transfer>& entry) { return entry.expired(); });

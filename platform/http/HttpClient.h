@@ -3,6 +3,7 @@
 // connections; a request's task completes on the UI thread.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ public:
     std::chrono::milliseconds Timeout() const noexcept { return _timeout; }
     void Timeout(std::chrono::milliseconds timeout);
 
+    // The largest body a request may buffer; a larger one fails the request instead of growing memory
+    // without bound. 2 GiB by default.
+    std::size_t MaxResponseContentBufferSize() const noexcept { return _maxResponseContentBufferSize; }
+    void MaxResponseContentBufferSize(std::size_t bytes);
+
     // GETs the address and completes with the whole body ("" when there is none). Fails with
     // HttpRequestException on a status outside 200-299 and on every transport failure.
     async::Task<std::string> GetStringAsync(const uri::Uri& uri);
@@ -50,6 +56,7 @@ private:
     std::shared_ptr<HttpClientHandler> _handler;
     HttpRequestHeaders _defaultRequestHeaders;
     std::chrono::milliseconds _timeout{std::chrono::seconds(100)};
+    std::size_t _maxResponseContentBufferSize = std::size_t{2} * 1024 * 1024 * 1024;
     // The transfers this client started, so that its destruction can cancel those still running.
     std::vector<std::weak_ptr<detail::Transfer>> _transfers;
 };

@@ -32,6 +32,7 @@ struct Transfer {
     std::string Authority; // "host:port", for messages
     std::vector<std::string> HeaderLines;
     long TimeoutMilliseconds = 0;
+    std::size_t MaximumBody = 0;
     std::shared_ptr<const HttpClientHandler::Settings> Settings;
 
     // Transfer thread only.
@@ -42,6 +43,7 @@ struct Transfer {
     std::string ReasonPhrase;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     bool Canceled = false;
+    bool BodyTooLarge = false;
     bool Retried = false; // sent again once on a fresh connection
     std::chrono::steady_clock::time_point Started{};
 

@@ -20,6 +20,10 @@ constexpr curl_off_t MaximumReservation = curl_off_t{64} * 1024 * 1024;
 
 size_t WriteBody(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
+    if (size * count > transfer->MaximumBody - transfer->Body.size()) {
+        transfer->BodyTooLarge = true;
+        return 0; // libcurl ends the transfer
+    }
     transfer->Body.append(data, size * count);
     return size * count;
 }
@@ -217,6 +221,10 @@ void TransferEngine::State::Finish(CURL* easy, CURLcode code) {
     if (transfer->Canceled) {
         error = std::make_exception_ptr(HttpRequestException(
             "The request was canceled: its HttpClient was released (" + transfer->Authority + ")."));
+    } else if (transfer->BodyTooLarge) {
+        error = std::make_exception_ptr(HttpRequestException(
+            "The response from " + transfer->Authority + " is larger than the client's limit of " +
+            std::to_string(transfer->MaximumBody) + " bytes."));
     } else if (code != CURLE_OK) {
         error = MakeTransportError(*transfer, code);
     } else if (status < 200 || status > 299) {

@@ -213,6 +213,25 @@ TEST(HttpClientDefaults, TimeoutIsOneHundredSeconds) {
     EXPECT_EQ(HttpClient().Timeout(), 100s);
 }
 
+TEST(HttpClientDefaults, ABodyMayBufferUpToTwoGibibytes) {
+    EXPECT_EQ(HttpClient().MaxResponseContentBufferSize(), std::size_t{2} * 1024 * 1024 * 1024);
+}
+
+TEST_F(HttpClientTest, ABodyLargerThanTheLimitFailsInsteadOfGrowingWithoutBound) {
+    _server.Route("/exact", {.Body = std::string(4096, 'a')});
+    _server.Route("/larger", {.Body = std::string(4097, 'a')});
+    _server.Route("/endless", {.Body = std::string(1 << 20, 'a'), .Chunked = true});
+    HttpClient client;
+    client.MaxResponseContentBufferSize(4096);
+    EXPECT_EQ(Get("/exact", client).size(), 4096u);
+    for (const char* path : {"/larger", "/endless"}) {
+        HttpRequestException error = Failure(path, client);
+        EXPECT_NE(std::string(error.what()).find("larger than the client's limit of 4096 bytes"),
+                  std::string::npos)
+            << path << ": " << error.what();
+    }
+}
+
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttps) {
     _server.Route("/target", {.Body = "arrived"});
     _server.Route("/secure", {.Status = 302, .Headers = {{"Location", SiteUrl("/target")}}});
