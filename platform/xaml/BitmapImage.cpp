@@ -123,6 +123,17 @@ Decoded Decode(const QByteArray& bytes, QSize target) {
     return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), {}};
 }
 
+// A picture may decode at full size before it is scaled (PNG cannot decode scaled), up to MaxPixels at four
+// bytes each; a pool of its own bounds how many such decodes hold memory at once.
+QThreadPool& DecodePool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(2);
+        return created;
+    }();
+    return *pool;
+}
+
 QFuture<Decoded> DecodeAsync(QByteArray bytes, QSize target) {
     static std::once_flag limitSet;
     std::call_once(limitSet, [] {
@@ -132,7 +143,7 @@ QFuture<Decoded> DecodeAsync(QByteArray bytes, QSize target) {
     auto promise = std::make_shared<QPromise<Decoded>>();
     auto future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), target] {
+    DecodePool().start([promise, bytes = std::move(bytes), target] {
         promise->addResult(Decode(bytes, target));
         promise->finish();
     });
