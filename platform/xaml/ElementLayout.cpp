@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform::xaml {
 
@@ -58,6 +59,83 @@ QSize DesiredSize(QLayoutItem* item, const FrameworkElement* element, int availa
     return {width + margins.Horizontal(), height + margins.Vertical()};
 }
 
+std::optional<int> HeightCache::Find(int width) const {
+    for (int i = 0; i < _count; ++i) {
+        if (_entries[i].width() == width) {
+            return _entries[i].height();
+        }
+    }
+    return std::nullopt;
+}
+
+void HeightCache::Store(int width, int height) {
+    _entries[_next] = QSize(width, height);
+    _next = (_next + 1) % Capacity;
+    _count = std::min(_count + 1, Capacity);
+}
+
+namespace {
+
+// Answers from the cache, or works the answer out and keeps it unless an invalidation came in meanwhile
+// (a widget polished on its first measurement may change its own hints).
+template <class T, class Compute>
+T Cached(std::optional<T>& slot, const unsigned& generation, Compute&& compute) {
+    if (slot) {
+        return *slot;
+    }
+    auto before = generation;
+    T value = compute();
+    if (generation == before) {
+        slot = value;
+    }
+    return value;
+}
+
+template <class Compute>
+int CachedHeight(HeightCache& cache, const unsigned& generation, int width, Compute&& compute) {
+    if (auto height = cache.Find(width)) {
+        return *height;
+    }
+    auto before = generation;
+    int height = compute();
+    if (generation == before) {
+        cache.Store(width, height);
+    }
+    return height;
+}
+
+} // namespace
+
+QSize CachedItem::sizeHint() const {
+    return Cached(_sizeHint, _generation, [this] { return QWidgetItem::sizeHint(); });
+}
+
+QSize CachedItem::minimumSize() const {
+    return Cached(_minimumSize, _generation, [this] { return QWidgetItem::minimumSize(); });
+}
+
+QSize CachedItem::maximumSize() const {
+    return Cached(_maximumSize, _generation, [this] { return QWidgetItem::maximumSize(); });
+}
+
+bool CachedItem::hasHeightForWidth() const {
+    return Cached(_hasHeightForWidth, _generation, [this] { return QWidgetItem::hasHeightForWidth(); });
+}
+
+int CachedItem::heightForWidth(int width) const {
+    return CachedHeight(_heights, _generation, width, [&] { return QWidgetItem::heightForWidth(width); });
+}
+
+void CachedItem::invalidate() {
+    ++_generation;
+    _sizeHint.reset();
+    _minimumSize.reset();
+    _maximumSize.reset();
+    _hasHeightForWidth.reset();
+    _heights.Clear();
+    QWidgetItem::invalidate();
+}
+
 ElementLayout::ElementLayout(QWidget* parent) : QLayout(parent) {
     setContentsMargins(0, 0, 0, 0);
     setSizeConstraint(QLayout::SetNoConstraint);
@@ -79,7 +157,7 @@ void ElementLayout::InsertElement(std::size_t index, const std::shared_ptr<Frame
         return;
     }
     addChildWidget(widget);
-    Entry child{new QWidgetItem(widget), element};
+    Entry child{new CachedItem(widget), element};
     if (index >= _children.size()) {
         _children.push_back(child);
     } else {
@@ -124,14 +202,18 @@ int ElementLayout::count() const {
 }
 
 QSize ElementLayout::sizeHint() const {
-    auto size = Arrange(-1, -1, nullptr);
-    auto m = contentsMargins();
-    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    _measured = true;
+    return Cached(_sizeHint, _generation, [this] {
+        auto size = Arrange(-1, -1, nullptr);
+        auto m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    });
 }
 
 QSize ElementLayout::minimumSize() const {
     // Children shrink (text elides, pictures scale), so only the padding is a hard minimum; the window's
     // own minimum size keeps things readable.
+    _measured = true;
     auto m = contentsMargins();
     return {m.left() + m.right(), m.top() + m.bottom()};
 }
@@ -141,14 +223,48 @@ QSize ElementLayout::maximumSize() const {
 }
 
 bool ElementLayout::hasHeightForWidth() const {
-    return std::any_of(_children.begin(), _children.end(),
-                       [](const Entry& c) { return Visible(c.Item) && c.Item->hasHeightForWidth(); });
+    _measured = true;
+    return Cached(_hasHeightForWidth, _generation, [this] {
+        return std::any_of(_children.begin(), _children.end(),
+                           [](const Entry& c) { return Visible(c.Item) && c.Item->hasHeightForWidth(); });
+    });
 }
 
 int ElementLayout::heightForWidth(int width) const {
-    auto m = contentsMargins();
-    auto inner = std::max(0, width - m.left() - m.right());
-    return Arrange(inner, -1, nullptr).height() + m.top() + m.bottom();
+    _measured = true;
+    return CachedHeight(_heights, _generation, width, [&] {
+        auto m = contentsMargins();
+        auto inner = std::max(0, width - m.left() - m.right());
+        return Arrange(inner, -1, nullptr).height() + m.top() + m.bottom();
+    });
+}
+
+void ElementLayout::invalidate() {
+    ++_generation;
+    _sizeHint.reset();
+    _hasHeightForWidth.reset();
+    _heights.Clear();
+    for (auto& child : _children) {
+        child.Item->invalidate();
+    }
+    QLayout::invalidate();
+    if (std::exchange(_measured, false)) {
+        InvalidateEnclosing();
+    }
+}
+
+void ElementLayout::InvalidateEnclosing() {
+    // Qt tells the enclosing layout only once this layout's posted request has run, so until then an
+    // enclosing layout would answer from sizes measured before the change.
+    auto host = parentWidget();
+    if (!host || host->isWindow()) {
+        return;
+    }
+    // Drops the hints Qt's own layouts keep of the host (the window's box layout) as well.
+    host->updateGeometry();
+    if (auto outer = host->parentWidget(); outer && outer->layout()) {
+        outer->layout()->invalidate();
+    }
 }
 
 void ElementLayout::setGeometry(const QRect& rect) {

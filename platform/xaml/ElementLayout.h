@@ -1,6 +1,10 @@
 // The layout engine behind panels, borders and content hosts: places child widgets the way the elements'
 // markup asks (rows and columns, stacking, margins, alignment, fixed sizes), which Qt's own layouts do not
 // express directly.
+//
+// Sizes are measured once and kept until something that changes them invalidates the layout: a child's
+// hints (CachedItem) and this layout's own answers. Without that, every level asks each child for its hints
+// several times and each ask lays out the child's whole subtree again, so the cost multiplies with depth.
 #pragma once
 
 #include "platform/xaml/FrameworkElement.h"
@@ -9,10 +13,45 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::xaml {
+
+// The latest few answers of heightForWidth, by width; a layout pass asks for only a handful of widths.
+class HeightCache {
+public:
+    std::optional<int> Find(int width) const;
+    void Store(int width, int height);
+    void Clear() { _count = 0; }
+
+private:
+    static constexpr int Capacity = 8;
+    std::array<QSize, Capacity> _entries; // width, height
+    int _count = 0, _next = 0;
+};
+
+// A child widget's item that keeps its hints until invalidated (by its layout, or by QLayout::activate).
+class CachedItem final : public QWidgetItem {
+public:
+    explicit CachedItem(QWidget* widget) : QWidgetItem(widget) {}
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    void invalidate() override;
+
+private:
+    // Bumped by invalidate(): an answer worked out while an invalidation came in is not kept.
+    unsigned _generation = 0;
+    mutable std::optional<QSize> _sizeHint, _minimumSize, _maximumSize;
+    mutable std::optional<bool> _hasHeightForWidth;
+    mutable HeightCache _heights;
+};
 
 class ElementLayout final : public QLayout {
 public:
@@ -56,6 +95,8 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
+    // Drops the kept sizes, here and in the enclosing layouts that measured this one.
+    void invalidate() override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
 
 private:
@@ -73,6 +114,15 @@ private:
     QSize ArrangeGrid(int width, int height, std::vector<Placement>* placements) const;
     QSize ArrangeStack(int width, int height, std::vector<Placement>* placements) const;
     void PlaceInCell(const Entry& child, const QRect& cell) const;
+    void InvalidateEnclosing();
+
+    unsigned _generation = 0;
+    // Whether anyone asked for a size since the last invalidation: only then can the enclosing layouts
+    // hold sizes that depend on this one.
+    mutable bool _measured = false;
+    mutable std::optional<QSize> _sizeHint;
+    mutable std::optional<bool> _hasHeightForWidth;
+    mutable HeightCache _heights;
 
     Mode _mode = Mode::Grid;
     Orientation _orientation = Orientation::Vertical;
