@@ -48,12 +48,37 @@ RawParts SplitRaw(std::string_view text) {
     return {rest.substr(0, question), rest.substr(question)};
 }
 
+// Blanks after the authority (in the path, query or fragment) are taken as the data they are and escaped
+// on the wire, as browsers and the platform's own address type do: a site's picture path may well hold
+// one. Anywhere before (scheme, host) they still make the text no address.
+std::string EscapeBlanksAfterAuthority(std::string_view text) {
+    std::size_t start = 0;
+    std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos) {
+        start = colon + 1;
+        if (text.substr(start).starts_with("//")) {
+            std::size_t end = text.find_first_of("/?#", start + 2);
+            start = end == std::string_view::npos ? text.size() : end;
+        }
+    }
+    std::string result(text.substr(0, start));
+    for (char c : text.substr(start)) {
+        if (c == ' ') {
+            result += "%20";
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 Uri::Uri(std::string_view text) : _originalString(text) {
     // QUrl would quietly turn malformed UTF-8 into replacement characters, which is not the address given.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    std::string wire = EscapeBlanksAfterAuthority(text);
+    QString decoded = decoder.decode(QByteArrayView(wire.data(), static_cast<qsizetype>(wire.size())));
     if (decoder.hasError())
         Fail(text, "the text is not valid UTF-8");
 

@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PosterCase{"Empty", Json(""), std::nullopt},
                       PosterCase{"Path", Json("posters/harbour.jpg"), Base() + "posters/harbour.jpg"},
                       PosterCase{"JoinedAsItStands", Json("/x.jpg?size=2"), Base() + "/x.jpg?size=2"},
-                      // Base address and blanks is no valid address: the image is left as it was.
-                      PosterCase{"Blanks", Json("   "), std::nullopt}),
+                      // Blanks count as a path: the address is built and handed to the image.
+                      PosterCase{"Blanks", Json("   "), Base() + "   "}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FilmPageTest, ConnectIgnoresUnknownIdsButMarksTheContentLoaded) {
