@@ -228,22 +228,23 @@ class Accessibility:
 
     def _read(self, accessible, depth):
         atspi = self._atspi
+        showing = accessible.get_state_set().contains(atspi.StateType.SHOWING)
+        node = Node(accessible.get_role_name(), accessible.get_name() or "", None, Rect(0, 0, 0, 0), showing, [],
+                    depth)
+        if not showing:
+            # What is hidden shows nothing below it either; reading it would only cost time.
+            return node
         interfaces = accessible.get_interfaces()
-        text = None
         if "Text" in interfaces:
-            text = atspi.Text.get_text(accessible, 0, atspi.Text.get_character_count(accessible))
-        rect = Rect(0, 0, 0, 0)
+            node.text = atspi.Text.get_text(accessible, 0, atspi.Text.get_character_count(accessible)) or None
         if "Component" in interfaces:
             extents = atspi.Component.get_extents(accessible, atspi.CoordType.SCREEN)
-            rect = Rect(extents.x, extents.y, extents.width, extents.height)
-        states = accessible.get_state_set()
-        children = []
+            node.rect = Rect(extents.x, extents.y, extents.width, extents.height)
         for index in range(accessible.get_child_count()):
             child = accessible.get_child_at_index(index)
             if child is not None:
-                children.append(self._read(child, depth + 1))
-        return Node(accessible.get_role_name(), accessible.get_name() or "", text or None, rect,
-                    states.contains(atspi.StateType.SHOWING), children, depth)
+                node.children.append(self._read(child, depth + 1))
+        return node
 
 
 # --- The display ----------------------------------------------------------------------------------------------
