@@ -591,6 +591,55 @@ std::optional<std::string> ReplaceInvalidUtf8(std::string_view text) {
     return repaired;
 }
 
+// The parser also stops at a \u escape of half a surrogate pair with no other half, which JSON's grammar
+// allows but no text can hold. Such an escape becomes the escape of U+FFFD, of the same length, so that
+// only that character is lost. Nothing when there is none.
+std::optional<std::string> ReplaceLoneSurrogateEscapes(std::string_view text) {
+    auto codeUnitAt = [&text](std::size_t at) -> int { // of "\uXXXX" at `at`, or -1
+        if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+            return -1;
+        }
+        int value = 0;
+        for (std::size_t i = at + 2; i < at + 6; ++i) {
+            char c = text[i];
+            int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+            if (digit < 0) {
+                return -1;
+            }
+            value = value * 16 + digit;
+        }
+        return value;
+    };
+    std::optional<std::string> repaired;
+    for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i)) {
+        int unit = codeUnitAt(i);
+        if (unit < 0) {
+            i += 2; // another escape, or one the parser rejects by itself
+            continue;
+        }
+        bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high) {
+            int next = codeUnitAt(i + 6);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                i += 12;
+                continue;
+            }
+        }
+        if (high || low) {
+            if (!repaired) {
+                repaired.emplace(text);
+            }
+            repaired->replace(i, 6, "\\ufffd");
+        }
+        i += 6;
+    }
+    return repaired;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The reader
 
@@ -984,6 +1033,9 @@ std::shared_ptr<T> ReadRecord(const RecordInfo& info, std::string_view text,
         std::optional<std::string> repaired = ReplaceInvalidUtf8(text);
         if (repaired)
             text = *repaired;
+        std::optional<std::string> paired = ReplaceLoneSurrogateEscapes(text);
+        if (paired)
+            text = *paired;
         RecordReader reader(info, std::make_shared<T>(), settings, 0);
         Outcome outcome = reader.Read(text, false);
         if (outcome == Outcome::Record)

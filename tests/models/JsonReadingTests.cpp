@@ -195,6 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"films":[{"title":"a\"b\\c\/d\n\t\u00e9\ud83c\udfac"}]})",
                     "{Films=[{Title=\"a\\\"b\\\\c/d\\x0A\\x09\xC3\xA9\xF0\x9F\x8E\xAC\"}]}",
                     {}},
+        // Half a surrogate pair is no character: it alone becomes U+FFFD, and the reading goes on.
+        ReadingCase{"LoneSurrogateEscapes",
+                    L,
+                    R"({"films":[{"title":"a\ud800b\udc00c\\ud800"},{"id":"2","title":"\uD83C\uDFAC"}]})",
+                    "{Films=[{Title=\"a\xEF\xBF\xBD"
+                    "b\xEF\xBF\xBD"
+                    "c\\\\ud800\"},{Id=\"2\",Title=\"\xF0\x9F\x8E\xAC\"}]}",
+                    {}},
         ReadingCase{"Utf8KeptAsIs",
                     L,
                     "{\"films\":[{\"title\":\"Am\xC3\xA9lie \xE5\x8D\x83\"}]}",
