@@ -4,6 +4,10 @@
 
 #include <QLineEdit>
 
+#include <functional>
+#include <map>
+#include <string>
+
 namespace {
 
 using namespace xaml_test;
@@ -188,6 +192,116 @@ TEST_F(ElementTest, WrappedTextStopsAtMaxLines) {
     EXPECT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.back().back(), QChar(0x2026));
 }
+
+// A change deep inside nested panels, after the page has been laid out once (so every level holds measured
+// sizes), must leave the page as it would be had its markup said so from the start. Element 5 sits in the
+// cell beside the changed content's Auto column and row, so it moves with every size that changes.
+struct LayoutChangeCase {
+    const char* Name;
+    std::string Before; // the stack's content at first (TextBlock 1, inside Border 2)
+    std::function<void(x::TextBlock& text, x::Border& border, x::StackPanel& stack)> Change;
+    std::string After; // the stack's content as markup would give it after the change
+    friend void PrintTo(const LayoutChangeCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+std::string NestedPage(const std::string& stackContent) {
+    return R"(<Grid>
+  <Grid.ColumnDefinitions><ColumnDefinition Width="Auto"/><ColumnDefinition Width="*"/></Grid.ColumnDefinitions>
+  <Grid.RowDefinitions><RowDefinition Height="Auto"/><RowDefinition Height="*"/></Grid.RowDefinitions>
+  <Border x:ConnectionId="6" Padding="3">
+    <StackPanel x:ConnectionId="3" Spacing="6">
+)" + stackContent +
+           R"(
+      <Grid x:ConnectionId="4" Height="20"/>
+    </StackPanel>
+  </Border>
+  <Grid x:ConnectionId="5" Grid.Row="1" Grid.Column="1"/>
+</Grid>)";
+}
+
+class LayoutChangeTest : public ElementTest, public ::testing::WithParamInterface<LayoutChangeCase> {
+protected:
+    std::map<int, QRect> Geometries(const RecordingPage& page) {
+        std::map<int, QRect> geometries;
+        for (auto& c : page.Connections) {
+            auto widget = c.Element->Widget();
+            geometries[c.Id] = widget->isHidden() ? QRect() : widget->geometry();
+        }
+        return geometries;
+    }
+};
+
+TEST_P(LayoutChangeTest, LaysOutAsIfTheMarkupSaidSo) {
+    auto& param = GetParam();
+    auto page = Show(NestedPage(param.Before));
+    auto before = Geometries(*page);
+    param.Change(*Connected<x::TextBlock>(*page, 1), *Connected<x::Border>(*page, 2),
+                 *Connected<x::StackPanel>(*page, 3));
+    DrainEvents();
+    auto changed = Geometries(*page);
+    auto expected = Geometries(*Show(NestedPage(param.After)));
+    EXPECT_NE(changed[5], before[5]) << "the change moves nothing";
+    for (auto& [id, geometry] : expected) {
+        EXPECT_EQ(changed[id], geometry) << "element " << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LayoutChangeTest,
+    ::testing::Values(
+        LayoutChangeCase{
+            "LongerText",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)",
+            [](auto& text, auto&, auto&) { text.Text("A title several times longer"); },
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"/></Border>)"},
+        LayoutChangeCase{
+            "LargerFont",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)",
+            [](auto& text, auto&, auto&) { text.FontSize(30); },
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short" FontSize="30"/></Border>)"},
+        LayoutChangeCase{
+            "TextCollapsed",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"/></Border>)",
+            [](auto& text, auto&, auto&) { text.Visibility(x::Visibility::Collapsed); },
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"
+                                             Visibility="Collapsed"/></Border>)"},
+        LayoutChangeCase{
+            "TextShownAgain",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"
+                                             Visibility="Collapsed"/></Border>)",
+            [](auto& text, auto&, auto&) { text.Visibility(x::Visibility::Visible); },
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"/></Border>)"},
+        LayoutChangeCase{
+            "WiderMargin",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)",
+            [](auto& text, auto&, auto&) {
+                text.Margin({12, 8, 12, 8});
+            },
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short" Margin="12,8"/></Border>)"},
+        LayoutChangeCase{
+            "FixedWidth",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)",
+            [](auto& text, auto&, auto&) { text.Width(150); },
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short" Width="150"/></Border>)"},
+        LayoutChangeCase{
+            "BorderPadding",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)",
+            [](auto&, auto& border, auto&) {
+                border.Padding({20, 10, 20, 10});
+            },
+            R"(<Border x:ConnectionId="2" Padding="20,10"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)"},
+        LayoutChangeCase{
+            "ChildAdded",
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)",
+            [](auto&, auto&, auto& stack) {
+                auto wide = std::make_shared<x::Grid>();
+                wide->Width(240);
+                wide->Height(30);
+                stack.InsertChild(1, wide);
+            },
+            R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>
+               <Grid Width="240" Height="30"/>)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ElementTest, ElementAndWidgetGoTogetherEitherWayRound) {
     QPointer<QWidget> widget;
