@@ -179,6 +179,8 @@ class Node:
     showing: bool
     children: list
     depth: int
+    value: float | None = None
+    maximum: float | None = None
 
     def walk(self):
         yield self
@@ -237,6 +239,9 @@ class Accessibility:
         interfaces = accessible.get_interfaces()
         if "Text" in interfaces:
             node.text = atspi.Text.get_text(accessible, 0, atspi.Text.get_character_count(accessible)) or None
+        if "Value" in interfaces:
+            node.value = atspi.Value.get_current_value(accessible)
+            node.maximum = atspi.Value.get_maximum_value(accessible)
         if "Component" in interfaces:
             extents = atspi.Component.get_extents(accessible, atspi.CoordType.SCREEN)
             node.rect = Rect(extents.x, extents.y, extents.width, extents.height)

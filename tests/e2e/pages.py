@@ -93,6 +93,14 @@ class MainPageView:
                  if _inside(node.children[1].rect, self.grid.rect)]
         return sorted(cards, key=lambda card: (card.rect.y, card.rect.x))
 
+    def scroll_bar(self):
+        """The grid's own scroll bar, beside it on the right, or None while everything fits."""
+        grid = self.grid.rect
+        bars = [node for node in self.tree.find_all(role="scroll bar") if node.maximum is not None
+                and grid.x + grid.width - 4 <= node.rect.x <= grid.x + grid.width + 40
+                and node.rect.y < grid.y + grid.height and node.rect.y + node.rect.height > grid.y]
+        return bars[0] if bars else None
+
     def logo_showing(self):
         # The logo is the picture beside the search box, above the grid.
         above = [node for node in self.tree.find_all(role="filler")

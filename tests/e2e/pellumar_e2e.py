@@ -173,22 +173,22 @@ def grid_showing(run, films, what):
 
 
 def scroll_to_end(run, view):
-    """Scrolls the grid with the wheel until it moves no more; returns the page as it is then."""
+    """Turns the wheel over the grid until its scroll bar is at the end."""
     centre = view.grid.rect.centre
-    before = run.desktop.picture()
     deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        run.desktop.wheel(centre, down=True, times=15)
-        after = wait_until("the grid to redraw", lambda: run.desktop.picture(), 5)
-        if not after.differs(before, view.grid.rect):
-            # One more turn that changes nothing settles it: the grid is at its end.
-            run.desktop.wheel(centre, down=True, times=5)
-            settled = run.desktop.picture()
-            if not settled.differs(after, view.grid.rect):
-                return MainPageView.of(run.tree())
-            after = settled
-        before = after
-    raise StepFailed("the grid kept moving for 30 s of scrolling")
+    while True:
+        bar = view.scroll_bar()
+        if bar is None:
+            raise StepFailed("the grid has no scroll bar, though the list is longer than the window")
+        if bar.value >= bar.maximum:
+            return
+        if time.monotonic() > deadline:
+            raise StepFailed(f"30 s of scrolling left the grid at {bar.value} of {bar.maximum}")
+        run.desktop.wheel(centre, down=True, times=5)
+        # Each turn must move the grid on; wait for that before the next.
+        view = wait_until("the grid to scroll", lambda: (
+            lambda page: page if page and page.scroll_bar() and page.scroll_bar().value > bar.value else None)(
+            MainPageView.of(run.tree())), 10)
 
 
 def main():
@@ -236,12 +236,20 @@ def steps(run):
         first_card = view.cards()[0]
 
     with run.step("grid-end"):
-        view = scroll_to_end(run, view)
-        shown = view.cards()
-        seen = card_titles(d.picture(), view)
-        wanted = [film.get("title") or "" for film in front[-len(shown):]]
-        if not all(same_title(s, w) for s, w in zip(seen, wanted)):
-            raise StepFailed(f"at the end the grid reads {seen}, not the end of the merged list {wanted}")
+        scroll_to_end(run, view)
+
+        def end_shown():
+            # The cards in view at the end are the last of the merged list, the very last one included.
+            page = MainPageView.of(run.tree())
+            if page is None or not page.cards():
+                return None
+            seen = card_titles(d.picture(), page)
+            wanted = [film.get("title") or "" for film in front[-len(seen):]]
+            if not all(same_title(s, w) for s, w in zip(seen, wanted)):
+                raise StepFailed(f"at the end the grid reads {seen}, not the end of the merged list {wanted}")
+            return page
+
+        view = wait_until("the end of the merged list", end_shown, 15)
 
     with run.step("search"):
         expected = run.search_result(SEARCH_TEXT)
