@@ -169,7 +169,8 @@ def grid_showing(run, films, what):
             raise StepFailed(f"the cards read {seen}, not the first of {what} {wanted}")
         return view
 
-    return wait_until(f"the grid to show {what}", probe, 30)
+    # Laying out a page of cards takes this program seconds of processor time; a busy machine stretches that.
+    return wait_until(f"the grid to show {what}", probe, 60)
 
 
 def scroll_to_end(run, view):

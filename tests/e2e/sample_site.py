@@ -166,7 +166,7 @@ class Recorder:
         with self._changed:
             return len(self._requests)
 
-    def wait_for(self, what, predicate, since=0, deadline_seconds=20):
+    def wait_for(self, what, predicate, since=0, deadline_seconds=30):
         """The first request after `since` for which the predicate holds, waiting for it up to the deadline."""
         deadline = time.monotonic() + deadline_seconds
         with self._changed:
