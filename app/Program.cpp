@@ -10,6 +10,8 @@
 #include "sample-site/SampleSiteAuthority.h"
 #endif
 
+#include <QGuiApplication>
+
 #include <string>
 
 namespace Pellumar {
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     platform::http::HttpClientHandler::AddTrustedAuthority(authority);
     platform::media::AddTrustedAuthority(authority);
 #endif
+    // Lets the desktop match the window to its entry (org.pellumar.Pellumar.desktop) and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pellumar.Pellumar"));
     Pellumar::Program::Main(argc, argv);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/xaml/Image.h"
 
+#include <QGuiApplication>
+
 #include "platform/xaml/Markup.h"
 
 #include <QPainter>
@@ -116,6 +118,11 @@ void Image::Source(std::shared_ptr<BitmapImage> value) {
             size = QSize(static_cast<int>(Width()), static_cast<int>(Height()));
         } else if (auto widget = Widget(); widget && !widget->size().isEmpty() && widget->isVisible()) {
             size = widget->size();
+        }
+        // Decoded for the screen's pixels, not the layout's, so that pictures stay sharp on scaled displays.
+        if (!size.isEmpty()) {
+            qreal ratio = Widget() ? Widget()->devicePixelRatioF() : qApp->devicePixelRatio();
+            size = (QSizeF(size) * ratio).toSize();
         }
         _source->Load(size);
         break;
