@@ -16,25 +16,7 @@ Border::~Border() {
 }
 
 void Border::Child(std::shared_ptr<UIElement> value) {
-    auto widget = Widget();
-    auto layout = widget ? static_cast<ElementLayout*>(widget->layout()) : nullptr;
-    if (auto old = std::dynamic_pointer_cast<FrameworkElement>(_child)) {
-        if (layout) {
-            layout->RemoveElement(old.get());
-        }
-        if (auto oldWidget = old->Widget()) {
-            oldWidget->hide();
-            oldWidget->setParent(nullptr);
-        }
-        old->Detach();
-    }
-    _child = std::move(value);
-    if (auto element = std::dynamic_pointer_cast<FrameworkElement>(_child)) {
-        if (layout) {
-            layout->InsertElement(0, element);
-        }
-        element->AttachTo(this);
-    }
+    ReplaceOnlyChild(*this, _child, std::move(value));
 }
 
 void Border::Background(std::optional<QColor> value) {

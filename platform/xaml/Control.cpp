@@ -62,25 +62,7 @@ UserControl::~UserControl() {
 }
 
 void UserControl::Content(std::shared_ptr<UIElement> value) {
-    auto widget = Widget();
-    auto layout = widget ? static_cast<ElementLayout*>(widget->layout()) : nullptr;
-    if (auto old = std::dynamic_pointer_cast<FrameworkElement>(_content)) {
-        if (layout) {
-            layout->RemoveElement(old.get());
-        }
-        if (auto oldWidget = old->Widget()) {
-            oldWidget->hide();
-            oldWidget->setParent(nullptr);
-        }
-        old->Detach();
-    }
-    _content = std::move(value);
-    if (auto element = std::dynamic_pointer_cast<FrameworkElement>(_content)) {
-        if (layout) {
-            layout->InsertElement(0, element);
-        }
-        element->AttachTo(this);
-    }
+    ReplaceOnlyChild(*this, _content, std::move(value));
 }
 
 void UserControl::Padding(Thickness value) {

@@ -40,6 +40,29 @@ bool Visible(const QLayoutItem* item) {
 
 } // namespace
 
+void ReplaceOnlyChild(FrameworkElement& host, std::shared_ptr<UIElement>& slot,
+                      std::shared_ptr<UIElement> value) {
+    auto widget = host.Widget();
+    auto layout = widget ? static_cast<ElementLayout*>(widget->layout()) : nullptr;
+    if (auto old = std::dynamic_pointer_cast<FrameworkElement>(slot)) {
+        if (layout) {
+            layout->RemoveElement(old.get());
+        }
+        if (auto oldWidget = old->Widget()) {
+            oldWidget->hide();
+            oldWidget->setParent(nullptr);
+        }
+        old->Detach();
+    }
+    slot = std::move(value);
+    if (auto element = std::dynamic_pointer_cast<FrameworkElement>(slot)) {
+        if (layout) {
+            layout->InsertElement(0, element);
+        }
+        element->AttachTo(&host);
+    }
+}
+
 QSize DesiredSize(QLayoutItem* item, const FrameworkElement* element, int availableWidth) {
     auto margins = MarginsOf(element);
     QSize hint = item->sizeHint();

@@ -134,6 +134,11 @@ private:
 // The desired outer size (margins included) of a child for an available width (negative: unbounded).
 QSize DesiredSize(QLayoutItem* item, const FrameworkElement* element, int availableWidth);
 
+// For elements with one child (a border's child, a user control's content): takes the element in slot out
+// of host's layout and tree, and puts value in its place.
+void ReplaceOnlyChild(FrameworkElement& host, std::shared_ptr<UIElement>& slot,
+                      std::shared_ptr<UIElement> value);
+
 // A plain widget that paints a rounded background and outline (panels, borders, pages).
 class SurfaceWidget : public QWidget {
 public:
