@@ -12,6 +12,7 @@
 #include "platform/xaml/Window.h"
 #include "services/Config.h"
 #include "tests/support/EventLoop.h"
+#include "tests/pages/page_testing.h"
 #include "tests/support/HttpsTestServer.h"
 
 #include <QApplication>
@@ -38,24 +39,6 @@ std::string FrontList(long count) {
     return nlohmann::json{{"films", films}}.dump();
 }
 
-template <class T>
-std::shared_ptr<T> Find(const std::shared_ptr<FrameworkElement>& root, const std::string& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->Name() == name) {
-        if (auto found = std::dynamic_pointer_cast<T>(root)) {
-            return found;
-        }
-    }
-    for (auto& child : root->LogicalChildren()) {
-        if (auto found = Find<T>(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // A frame in the window showing a catalogue page whose front list has arrived.
 struct ShownPage {
     std::shared_ptr<Frame> RootFrame = std::make_shared<Frame>();
@@ -68,8 +51,8 @@ struct ShownPage {
         window.Activate();
         RootFrame->Navigate(typeid(Pellumar::MainPage));
         auto page = std::dynamic_pointer_cast<FrameworkElement>(RootFrame->Content());
-        Grid = Find<GridView>(page, "MoviesGrid");
-        auto ring = Find<ProgressRing>(page, "LoadingIndicator");
+        Grid = pellumar::test::pages::FindByName<GridView>(page, "MoviesGrid");
+        auto ring = pellumar::test::pages::FindByName<ProgressRing>(page, "LoadingIndicator");
         pellumar::test::RunUntil([&] {
             return ring->IsActive() == false &&
                    Grid->ItemsSource()->Size() == static_cast<std::size_t>(count);
