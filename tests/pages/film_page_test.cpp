@@ -19,6 +19,11 @@ struct ParameterCase {
     std::optional<std::string> RequestedQuery; // absent: no request
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const ParameterCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class FilmPageParameterTest : public FilmPageTest, public ::testing::WithParamInterface<ParameterCase> {};
 
 TEST_P(FilmPageParameterTest, RequestsTheFilmOnlyForATextParameter) {
@@ -79,6 +84,11 @@ struct DetailsCase {
                                     // genres, duration
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const DetailsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class FilmPageDetailsTest : public FilmPageTest, public ::testing::WithParamInterface<DetailsCase> {};
 
 TEST_P(FilmPageDetailsTest, ShowsTheMembersWithTheirLabels) {
@@ -134,6 +144,11 @@ struct PosterCase {
     Json Poster;
     std::optional<std::string> Address; // absent: the image keeps no source
 };
+
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const PosterCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class FilmPagePosterTest : public FilmPageTest, public ::testing::WithParamInterface<PosterCase> {};
 

@@ -36,6 +36,11 @@ struct ChooserCase {
     std::optional<std::string> Selected; // absent: nothing selected and nothing played
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const ChooserCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class FilmChooserTest : public FilmPageTest, public ::testing::WithParamInterface<ChooserCase> {};
 
 TEST_P(FilmChooserTest, ListsTheAddressesAndPrefers720) {
@@ -100,6 +105,11 @@ struct QueryCase {
     std::string Address;                 // the entry's address as the site gives it
     std::optional<std::string> Playback; // absent: nothing played
 };
+
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const QueryCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class FilmQueryTest : public FilmPageTest, public ::testing::WithParamInterface<QueryCase> {};
 
@@ -202,6 +212,11 @@ struct TapCase {
     double X; // on a player 400 wide
     std::chrono::milliseconds Expected;
 };
+
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const TapCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class FilmDoubleTapTest : public FilmPageTest, public ::testing::WithParamInterface<TapCase> {};
 

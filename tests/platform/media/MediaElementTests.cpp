@@ -49,6 +49,11 @@ struct TapCase {
     bool LeftHalf;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const TapCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class MediaElementTapTest : public MediaElementTest, public ::testing::WithParamInterface<TapCase> {};
 
 TEST_P(MediaElementTapTest, DoubleClickReachesHandlerWithPositionOnPlayer) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <functional>
 
@@ -89,6 +91,11 @@ struct FailureCase {
     std::function<QUrl(const MediaTestSite&)> Address;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class PlayerFailureTest : public VideoPlayerViewTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PlayerFailureTest, ShowsMessageInPlayerAreaUntilNewSource) {
@@ -130,6 +137,11 @@ struct ClampCase {
     std::chrono::milliseconds Requested;
     Landing Lands;
 };
+
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const ClampCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class PositionClampTest : public VideoPlayerViewTest, public ::testing::WithParamInterface<ClampCase> {};
 

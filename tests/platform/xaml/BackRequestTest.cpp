@@ -71,6 +71,11 @@ struct SourceCase {
     int Requests;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const SourceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class BackSourceTest : public BackRequestTest, public ::testing::WithParamInterface<SourceCase> {};
 
 TEST_P(BackSourceTest, RaisesTheRequestOnceOrNotAtAll) {

@@ -78,6 +78,11 @@ struct PictureCase {
     const char* FailurePart;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const PictureCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class BitmapImageCaseTest : public BitmapImageTest, public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(BitmapImageCaseTest, OpensOrFails) {

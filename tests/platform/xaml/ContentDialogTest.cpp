@@ -50,6 +50,11 @@ struct KeyCase {
     x::ContentDialogResult Result;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class ContentDialogKeyTest : public ContentDialogTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(ContentDialogKeyTest, KeysClose) {

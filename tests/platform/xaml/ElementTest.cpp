@@ -94,6 +94,11 @@ struct KeyCase {
     int Code;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class KeyDownTest : public ElementTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyDownTest, ReportsTheVirtualKeyCode) {

@@ -118,6 +118,11 @@ struct FailureCase {
     const char* ErrorPart;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class NavigationFailureTest : public FrameTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(NavigationFailureTest, RaisesNavigationFailedAndLeavesTheFrameAsItWas) {

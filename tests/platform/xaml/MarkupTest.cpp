@@ -51,6 +51,11 @@ struct BadMarkupCase {
     const char* MessagePart;
 };
 
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const BadMarkupCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class BadMarkupTest : public MarkupTest, public ::testing::WithParamInterface<BadMarkupCase> {};
 
 TEST_P(BadMarkupTest, FailsNamingFileLineAndColumn) {
