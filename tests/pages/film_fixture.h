@@ -52,6 +52,12 @@ public:
                 page.ActorsText,      page.GenresText,        page.DurationText};
     }
     static bool ContentLoaded(const MovieDetailPage& page) { return page._contentLoaded; }
+    // As if the markup had no title block, no genres block and no poster image.
+    static void ForgetTitleGenresAndPoster(MovieDetailPage& page) {
+        page.TitleText = nullptr;
+        page.GenresText = nullptr;
+        page.PosterImage = nullptr;
+    }
 };
 
 } // namespace Pellumar

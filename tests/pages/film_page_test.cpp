@@ -243,6 +243,29 @@ TEST_F(FilmPageBackTest, PageReleasedWithoutBeingLeftUnsubscribes) {
     EXPECT_FALSE(SystemNavigationManager::GetForCurrentView().RequestBack());
 }
 
+TEST_F(FilmPageTest, ElementsTheMarkupLacksAreSkippedAndThePresentOnesFilled) {
+    auto film = Json{{"Film",
+                      {{"Title", "Clockwork Harbour"},
+                       {"Year", "1999"},
+                       {"Genres", "Drama"},
+                       {"Duration", "90 min"},
+                       {"Poster", "posters/harbour.jpg"}}}};
+    _server.Route("/api/film.php", {.Body = film.dump(), .Gate = "film"});
+    auto page = Open(std::string("42"));
+    ASSERT_TRUE(page);
+    auto blocks = Access::TextBlocks(*page);
+    auto poster = Access::PosterImage(*page);
+    ASSERT_TRUE(_server.WaitForRequests(1, DefaultDeadline));
+    Access::ForgetTitleGenresAndPoster(*page);
+    _server.OpenGate("film");
+
+    ASSERT_TRUE(RunUntil([&] { return blocks[8]->Text() == "Duration: 90 min"; }));
+    EXPECT_EQ(blocks[0]->Text(), "");     // no title block: left as the markup made it
+    EXPECT_EQ(blocks[2]->Text(), "1999"); // the blocks after it are still filled
+    EXPECT_EQ(blocks[7]->Text(), "");     // no genres block
+    EXPECT_EQ(poster->Source(), nullptr); // no poster image: no address is built
+}
+
 TEST_F(FilmPageTest, AnswerAfterLeavingStillFillsThePage) {
     auto film = Json{{"Film",
                       {{"Title", "Clockwork Harbour"},
