@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace Pellumar::Fuzz {
 namespace {
@@ -64,18 +65,10 @@ public:
         }
     }
 
-    void Write(const std::shared_ptr<SimilarFilms>& similar) {
-        if (!similar) {
-            _out += '~';
-            return;
-        }
-        _out += 'S';
-        Write(similar->ByGenre);
-        Write(similar->ByDirector);
-        Write(similar->ByActors);
-    }
-
-    void Write(const std::shared_ptr<SimilarMovies>& similar) {
+    // SimilarFilms and SimilarMovies: the same three lists under the keys of either answer.
+    template <class Similar>
+        requires std::is_same_v<Similar, SimilarFilms> || std::is_same_v<Similar, SimilarMovies>
+    void Write(const std::shared_ptr<Similar>& similar) {
         if (!similar) {
             _out += '~';
             return;
