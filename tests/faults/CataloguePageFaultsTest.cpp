@@ -86,23 +86,11 @@ protected:
     static void SetUpTestSuite() { pellumar::test::pages::UseProgramApp(); }
 
     void SetUp() override {
-        platform::uri::Uri base{std::string(Pellumar::Config::ApiBaseUrl)};
-        _server.RouteHere(base.Host(), base.Port());
         BitmapImage::ClearCache();
-        _frame = std::make_shared<Frame>();
-        auto& window = Window::Current();
-        window.Content(_frame);
-        window.Widget()->resize(1280, 800);
-        window.Activate();
+        _frame = pellumar::test::pages::ShowFrameInWindow(_server);
     }
 
-    void TearDown() override {
-        for (auto& dialog : OpenDialogs()) {
-            dialog.ClickPrimary();
-        }
-        RunUntil([] { return OpenDialogs().empty(); });
-        Window::Current().Content(nullptr);
-    }
+    void TearDown() override { pellumar::test::pages::CloseDialogsAndClearWindow(); }
 
     void ServeList(Reply reply) { _server.Route("/api/index.php", std::move(reply)); }
 

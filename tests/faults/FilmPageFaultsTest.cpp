@@ -30,14 +30,8 @@ protected:
     static void SetUpTestSuite() { pellumar::test::pages::UseProgramApp(); }
 
     void SetUp() override {
-        platform::uri::Uri base{std::string(Pellumar::Config::ApiBaseUrl)};
-        _server.RouteHere(base.Host(), base.Port());
         BitmapImage::ClearCache();
-        _frame = std::make_shared<Frame>();
-        auto& window = Window::Current();
-        window.Content(_frame);
-        window.Widget()->resize(1280, 800);
-        window.Activate();
+        _frame = pellumar::test::pages::ShowFrameInWindow(_server);
     }
 
     void TearDown() override { Window::Current().Content(nullptr); }

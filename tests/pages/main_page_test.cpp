@@ -75,29 +75,16 @@ protected:
     static void SetUpTestSuite() { UseProgramApp(); }
 
     void SetUp() override {
-        platform::uri::Uri base{std::string(Pellumar::Config::ApiBaseUrl)};
-        _server.RouteHere(base.Host(), base.Port());
         ServeList({.Body = FilmsBody({})});
-        _frame = std::make_shared<Frame>();
+        _frame = ShowFrameInWindow(_server);
         _frame->Navigated.Add([this](const std::any&, NavigationEventArgs& e) {
             if (e.SourcePageType().Type == typeid(MovieDetailPage)) {
                 _filmParameters.push_back(e.Parameter());
             }
         });
-        auto& window = Window::Current();
-        window.Content(_frame);
-        window.Widget()->resize(1280, 800);
-        window.Activate();
     }
 
-    void TearDown() override {
-        // Lets an operation still showing a message finish before the next test opens its own.
-        for (auto& dialog : OpenDialogs()) {
-            dialog.ClickPrimary();
-        }
-        RunUntil([] { return OpenDialogs().empty(); });
-        Window::Current().Content(nullptr);
-    }
+    void TearDown() override { CloseDialogsAndClearWindow(); }
 
     void ServeList(Reply reply) { _server.Route("/api/index.php", std::move(reply)); }
 

@@ -5,10 +5,12 @@
 
 #include "app/App.h"
 #include "models/Movie.h"
+#include "platform/uri/Uri.h"
 #include "platform/xaml/Application.h"
 #include "platform/xaml/Frame.h"
 #include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/Window.h"
+#include "services/Config.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
@@ -101,6 +103,28 @@ inline std::vector<OpenDialog> OpenDialogs() {
         }
     }
     return open;
+}
+
+// Routes the site's host to server and shows a new, empty frame in the window, at a fixed size.
+inline std::shared_ptr<platform::xaml::Frame> ShowFrameInWindow(HttpsTestServer& server) {
+    platform::uri::Uri base{std::string(Pellumar::Config::ApiBaseUrl)};
+    server.RouteHere(base.Host(), base.Port());
+    auto frame = std::make_shared<platform::xaml::Frame>();
+    auto& window = platform::xaml::Window::Current();
+    window.Content(frame);
+    window.Widget()->resize(1280, 800);
+    window.Activate();
+    return frame;
+}
+
+// Lets an operation still showing a message finish before the next test opens its own, then empties the
+// window.
+inline void CloseDialogsAndClearWindow() {
+    for (auto& dialog : OpenDialogs()) {
+        dialog.ClickPrimary();
+    }
+    RunUntil([] { return OpenDialogs().empty(); });
+    platform::xaml::Window::Current().Content(nullptr);
 }
 
 } // namespace pellumar::test::pages

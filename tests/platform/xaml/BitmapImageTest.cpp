@@ -4,6 +4,7 @@
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/Pictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -25,41 +26,14 @@ std::string Jpeg(int width, int height) {
     return bytes.toStdString();
 }
 
-std::uint32_t Crc32(const std::string& data) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : data) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-std::string BigEndian(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-std::string Chunk(const std::string& type, const std::string& data) {
-    auto body = type + data;
-    return BigEndian(static_cast<std::uint32_t>(data.size())) + body + BigEndian(Crc32(body));
-}
-
-// A well-formed PNG whose header claims that size, followed by a first scrap of pixel data.
-std::string PngHeader(std::uint32_t width, std::uint32_t height) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) +
-           Chunk("IHDR", BigEndian(width) + BigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
-           Chunk("IDAT", std::string("\x78\x9c\x01\x00\x00\xff\xff", 7)) + Chunk("IEND", "");
-}
-
 class BitmapImageTest : public ::testing::Test {
 protected:
     BitmapImageTest() {
         _server.RouteHere("localhost", 47443);
         _server.Route("/poster.jpg", {.Body = Jpeg(400, 600), .ContentType = "image/jpeg"});
         _server.Route("/text.jpg", {.Body = "<html>not a picture</html>", .ContentType = "image/jpeg"});
-        _server.Route("/huge.png", {.Body = PngHeader(50000, 50000), .ContentType = "image/png"});
+        _server.Route("/huge.png",
+                      {.Body = pellumar::test::PngClaiming(50000, 50000), .ContentType = "image/png"});
         x::BitmapImage::ClearCache();
     }
     HttpsTestServer _server;
