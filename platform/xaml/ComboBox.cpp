@@ -35,6 +35,11 @@ public:
     }
 
     void showPopup() override {
+        // The list is a window of its own, which takes no colours from ours: give it the chooser's, so
+        // its frame is not a light band around the dark entries.
+        if (QWidget* popup = view()->window(); popup != window()) {
+            popup->setPalette(palette());
+        }
         QComboBox::showPopup();
         KeepPopupInWindow();
     }
