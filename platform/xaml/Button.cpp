@@ -2,12 +2,56 @@
 
 #include "platform/xaml/ElementLayout.h"
 #include "platform/xaml/Markup.h"
+#include "platform/xaml/Theme.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace platform::xaml {
 
-Button::Button() : Control(new QPushButton) {
+namespace {
+
+class PushButton final : public QPushButton {
+public:
+    explicit PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+        detail::AddFocusRing(this, Theme::ControlCornerRadius());
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // A plain push button takes Enter only as a dialog's default button; Space is the base class's.
+        const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            modifiers == Qt::NoModifier) {
+            if (!event->isAutoRepeat()) {
+                click();
+            }
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        // The focus ring shows the focus; the style's own focus box would be a square inside the rounded
+        // button.
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.state &= ~QStyle::State_HasFocus;
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+} // namespace
+
+QPushButton* detail::NewPushButton(const QString& text, QWidget* parent) {
+    return new PushButton(text, parent);
+}
+
+Button::Button() : Control(detail::NewPushButton({})) {
     auto button = PushButton();
     button->setCursor(Qt::PointingHandCursor);
     // The widget dies with this element and is quiet while it goes, so `this` is valid whenever it signals.

@@ -6,8 +6,15 @@
 #include <any>
 
 class QPushButton;
+class QString;
 
 namespace platform::xaml {
+
+namespace detail {
+// The push button of every button here: Enter and Space click it while it has the focus, and it shows the
+// focus ring that follows its rounded shape instead of the style's square focus box.
+QPushButton* NewPushButton(const QString& text, QWidget* parent = nullptr);
+} // namespace detail
 
 class Button : public Control {
 public:

@@ -3,12 +3,15 @@
 #include "platform/async/FireAndForget.h"
 #include "platform/xaml/Markup.h"
 #include "platform/xaml/Metadata.h"
+#include "platform/xaml/Theme.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QWheelEvent>
 
 #include <stdexcept>
 
@@ -18,15 +21,61 @@ namespace {
 
 // Entries are often long stream addresses whose distinctive part is at the end, so the text in the closed
 // box is cut in the middle, as the list's entries are; the whole text is in the tool tip.
+//
+// A choice is made in the open list only (a click, or Enter on the highlighted entry): a closed box ignores
+// the wheel, so scrolling past it does not switch the stream, and the keys that would step the selection
+// open the list instead.
 class ElidingComboBox final : public QComboBox {
 public:
     ElidingComboBox() {
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(12);
         view()->setTextElideMode(Qt::ElideMiddle);
+        detail::AddFocusRing(this, Theme::ControlCornerRadius());
+    }
+
+    void showPopup() override {
+        // The list is a window of its own, which takes no colours from ours: give it the chooser's, so
+        // its frame is not a light band around the dark entries.
+        if (QWidget* popup = view()->window(); popup != window()) {
+            popup->setPalette(palette());
+        }
+        QComboBox::showPopup();
+        KeepPopupInWindow();
     }
 
 protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+                event->ignore();
+            } else {
+                showPopup();
+                event->accept();
+            }
+            return;
+        default:
+            // Typing on the closed box would select the next entry starting with that text.
+            if (const QString text = event->text();
+                !text.isEmpty() && text.at(0).isPrint() && event->key() != Qt::Key_Space) {
+                event->ignore();
+                return;
+            }
+            break;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         painter.setPen(palette().color(QPalette::Text));
@@ -42,6 +91,42 @@ protected:
         option.currentText =
             option.fontMetrics.elidedText(option.currentText, Qt::ElideMiddle, field.width());
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+private:
+    // The list is as wide as its longest entry, which for stream addresses runs far past the window: keep
+    // it inside the window (the entries are then cut in the middle, whole in their tool tips).
+    void KeepPopupInWindow() {
+        QWidget* popup = view()->window();
+        if (!popup || popup == window()) {
+            return;
+        }
+        constexpr int margin = 8;
+        const QWidget* top = window();
+        const QRect area =
+            QRect(top->mapToGlobal(QPoint(0, 0)), top->size()).adjusted(margin, margin, -margin, -margin);
+        QRect list = popup->geometry();
+        if (list.width() > area.width()) {
+            list.setWidth(area.width());
+        }
+        if (list.right() > area.right()) {
+            list.moveRight(area.right());
+        }
+        if (list.left() < area.left()) {
+            list.moveLeft(area.left());
+        }
+        if (list.height() > area.height()) {
+            list.setHeight(area.height());
+        }
+        if (list.bottom() > area.bottom()) {
+            list.moveBottom(area.bottom());
+        }
+        if (list.top() < area.top()) {
+            list.moveTop(area.top());
+        }
+        if (list != popup->geometry()) {
+            popup->setGeometry(list);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/xaml/ContentDialog.h"
 
+#include "platform/xaml/Button.h"
 #include "platform/xaml/ElementLayout.h"
 #include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/Theme.h"
@@ -220,7 +221,7 @@ platform::async::Task<ContentDialogResult> ContentDialog::ShowAsync() {
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto primary = new QPushButton(QString::fromStdString(_primaryButtonText), panel);
+    auto primary = detail::NewPushButton(QString::fromStdString(_primaryButtonText), panel);
     primary->setObjectName("ContentDialogPrimaryButton");
     primary->setMinimumWidth(96);
     primary->setCursor(Qt::PointingHandCursor);

@@ -10,6 +10,14 @@
 
 namespace platform::xaml {
 
+namespace detail {
+// Draws a focus ring just inside the edge of `widget`, rounded by `cornerRadius`, while the widget has the
+// keyboard focus and the focus did not come from a mouse click (a key pressed on it shows the ring again).
+// The ring is a child widget of `widget` that ignores the mouse and keeps itself on top of its siblings;
+// it lives as long as `widget`. UI thread only.
+void AddFocusRing(QWidget* widget, double cornerRadius);
+} // namespace detail
+
 class Control : public FrameworkElement {
 public:
     explicit Control(QWidget* widget);

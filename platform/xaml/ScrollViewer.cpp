@@ -19,6 +19,8 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
+        viewport()->installEventFilter(this);
+        detail::AddFocusRing(this, 4);
     }
     bool horizontalEnabled = false;
 
@@ -36,16 +38,36 @@ public:
         }
     }
 
+    // Decides the vertical bar here rather than from the content's last size: the content is measured at
+    // the full width first and gets the bar's width taken off only when it overflows at that width.
+    // Otherwise a bar, once shown, would keep itself: the narrower content wraps taller and still
+    // "overflows" by the few pixels the bar took.
     void Fit() {
         auto content = widget();
         if (!content) {
             return;
         }
-        auto viewportSize = viewport()->size();
-        auto hint = content->sizeHint();
-        int width = horizontalEnabled ? std::max(viewportSize.width(), hint.width()) : viewportSize.width();
-        int height = content->hasHeightForWidth() ? content->heightForWidth(width) : hint.height();
-        height = std::max({height, viewportSize.height(), content->minimumHeight()});
+        const QSize full = maximumViewportSize();
+        const QSize hint = content->sizeHint();
+        auto heightAt = [&](int width) {
+            int height = content->hasHeightForWidth() ? content->heightForWidth(width) : hint.height();
+            return std::max(height, content->minimumHeight());
+        };
+        int width = full.width();
+        int viewportHeight = full.height();
+        if (horizontalEnabled) {
+            width = std::max(viewport()->width(), hint.width());
+            viewportHeight = viewport()->height();
+        } else {
+            bool bar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+            if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+                bar = heightAt(full.width()) > full.height();
+            }
+            if (bar) {
+                width = std::max(0, full.width() - verticalScrollBar()->sizeHint().width());
+            }
+        }
+        const int height = std::max(heightAt(width), viewportHeight);
         if (content->size() != QSize(width, height)) {
             content->resize(width, height);
         }
@@ -58,6 +80,10 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            Fit();
+        }
+        // The viewport changes size without the area doing so when a scroll bar comes or goes.
+        if (watched == viewport() && event->type() == QEvent::Resize) {
             Fit();
         }
         return QScrollArea::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "platform/xaml/TextBox.h"
 
 #include "platform/xaml/Markup.h"
+#include "platform/xaml/Theme.h"
 
 #include <QLineEdit>
 
@@ -9,6 +10,7 @@ namespace platform::xaml {
 TextBox::TextBox() : Control(new QLineEdit) {
     auto edit = LineEdit();
     edit->setClearButtonEnabled(false);
+    detail::AddFocusRing(edit, Theme::ControlCornerRadius());
     // The widget dies with this element and is quiet while it goes, so `this` is valid whenever it signals.
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
         auto self = weak_from_this().lock();

@@ -39,4 +39,17 @@ double CardCornerRadius() {
     return 10;
 }
 
+QColor FocusRing() {
+    return Text();
+}
+QColor FocusRingInner() {
+    return WindowBackground();
+}
+double FocusRingWidth() {
+    return 2;
+}
+double ControlCornerRadius() {
+    return 8;
+}
+
 } // namespace platform::xaml::Theme

@@ -18,4 +18,11 @@ QString FontFamily(); // "DejaVu Sans"
 QFont Font(double pointSize = 10.5, int weight = QFont::Normal);
 double CardCornerRadius();
 
+// Focus rings of the controls: a light outer ring with a dark inner edge, so the ring stands out on the
+// dark surfaces and on the accent-filled buttons alike.
+QColor FocusRing();
+QColor FocusRingInner();
+double FocusRingWidth();
+double ControlCornerRadius(); // buttons, inputs, the chooser
+
 } // namespace platform::xaml::Theme

@@ -5,9 +5,12 @@
 #include "platform/xaml/Markup.h"
 #include "platform/xaml/Page.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -134,19 +137,111 @@ TEST_F(ComboBoxTest, SettingTheSelectedValueSelectsTheMatchingItemAndReportsItOn
     EXPECT_EQ(Widget().toolTip().toStdString(), Items[0]->Name);
 }
 
-TEST_F(ComboBoxTest, AChoiceOfTheUserIsReportedOnce) {
-    Page->Chooser->SelectedValue(std::string("480"));
-    Page->Changes.clear();
-    Page->ValuesSeen.clear();
+TEST_F(ComboBoxTest, AChoiceOfTheUserInTheOpenListIsReportedOnce) {
+    struct Case {
+        const char* Name;
+        std::function<void(QComboBox&)> Choose; // picks the entry of "720" in the open list
+    };
+    const std::vector<Case> cases = {
+        {"Enter on the highlighted entry",
+         [](QComboBox& box) {
+             QTest::keyClick(box.view(), Qt::Key_Down);
+             QTest::keyClick(box.view(), Qt::Key_Return);
+         }},
+        {"a click on the entry",
+         [](QComboBox& box) {
+             const QRect entry = box.view()->visualRect(box.model()->index(1, 0));
+             QTest::mouseClick(box.view()->viewport(), Qt::LeftButton, {}, entry.center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Page->Chooser->SelectedValue(std::string("480"));
+        Page->Changes.clear();
+        Page->ValuesSeen.clear();
 
-    Widget().setFocus();
-    QTest::keyClick(&Widget(), Qt::Key_Down);
+        Widget().setFocus();
+        QTest::keyClick(&Widget(), Qt::Key_Down);
+        ASSERT_TRUE(Widget().view()->isVisible());
+        EXPECT_TRUE(Page->Changes.empty()) << "moving in the open list chooses nothing yet";
+        c.Choose(Widget());
 
-    ASSERT_EQ(Page->Changes.size(), 1u);
-    EXPECT_EQ(Page->Chooser->SelectedIndex(), 1);
-    EXPECT_EQ(Page->ValuesSeen, (std::vector<std::optional<std::string>>{"720"}));
-    EXPECT_EQ(ItemOf(Page->Changes[0].RemovedItems().at(0)), Items[0]);
-    EXPECT_EQ(ItemOf(Page->Changes[0].AddedItems().at(0)), Items[1]);
+        EXPECT_FALSE(Widget().view()->isVisible());
+        ASSERT_EQ(Page->Changes.size(), 1u);
+        EXPECT_EQ(Page->Chooser->SelectedIndex(), 1);
+        EXPECT_EQ(Page->ValuesSeen, (std::vector<std::optional<std::string>>{"720"}));
+        EXPECT_EQ(ItemOf(Page->Changes[0].RemovedItems().at(0)), Items[0]);
+        EXPECT_EQ(ItemOf(Page->Changes[0].AddedItems().at(0)), Items[1]);
+    }
+}
+
+TEST_F(ComboBoxTest, TheClosedChooserKeepsItsChoiceUnderWheelAndKeys) {
+    struct Case {
+        const char* Name;
+        std::function<void(QComboBox&)> Input;
+        bool OpensTheList;
+    };
+    auto wheel = [](int delta) {
+        return [delta](QComboBox& box) {
+            const QPointF at = QPointF(box.rect().center());
+            QWheelEvent event(at, box.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&box, &event);
+        };
+    };
+    auto key = [](Qt::Key k) { return [k](QComboBox& box) { QTest::keyClick(&box, k); }; };
+    const std::vector<Case> cases = {
+        {"one wheel notch down", wheel(-120), false},
+        {"one wheel notch up", wheel(120), false},
+        {"Down", key(Qt::Key_Down), true},
+        {"Up", key(Qt::Key_Up), true},
+        {"Right", key(Qt::Key_Right), true},
+        {"Left", key(Qt::Key_Left), true},
+        {"End", key(Qt::Key_End), true},
+        {"Home", key(Qt::Key_Home), true},
+        {"PageDown", key(Qt::Key_PageDown), true},
+        {"typing the start of an entry", key(Qt::Key_H), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Page->Chooser->SelectedValue(std::string("720"));
+        Page->Changes.clear();
+        Widget().setFocus();
+
+        c.Input(Widget());
+
+        EXPECT_EQ(Widget().view()->isVisible(), c.OpensTheList);
+        EXPECT_EQ(Page->Chooser->SelectedIndex(), 1);
+        EXPECT_EQ(Widget().currentIndex(), 1);
+        EXPECT_TRUE(Page->Changes.empty());
+        // Closing the list without a choice changes nothing either.
+        Widget().hidePopup();
+        EXPECT_TRUE(Page->Changes.empty());
+    }
+}
+
+TEST_F(ComboBoxTest, TheOpenListStaysInsideTheWindowWithLongEntriesCutInTheMiddle) {
+    // The chooser sits at the window's right edge, as on the film page.
+    Page->Widget()->resize(640, 300);
+    Page->Chooser->Widget()->setGeometry(400, 10, 230, 36);
+    QCoreApplication::processEvents();
+    Widget().showPopup();
+    QWidget* list = Widget().view()->window();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_NE(list, Page->Widget());
+
+    const QRect window(Page->Widget()->mapToGlobal(QPoint(0, 0)), Page->Widget()->size());
+    EXPECT_TRUE(window.contains(list->geometry()))
+        << "list at " << list->geometry().x() << "," << list->geometry().y() << " size " << list->width()
+        << "x" << list->height();
+    // The long address does not fit, so it is shown cut in the middle, whole in its tool tip.
+    const QModelIndex longEntry = Widget().model()->index(2, 0);
+    EXPECT_LT(Widget().view()->visualRect(longEntry).width(),
+              Widget().view()->fontMetrics().horizontalAdvance(QString::fromStdString(LongAddress)));
+    EXPECT_EQ(Widget().view()->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(longEntry.data(Qt::ToolTipRole).toString().toStdString(), LongAddress);
+    EXPECT_EQ(longEntry.data(Qt::DisplayRole).toString().toStdString(), LongAddress);
+    Widget().hidePopup();
 }
 
 TEST_F(ComboBoxTest, NewItemsReplaceTheEntriesAndClearTheSelection) {
