@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 
@@ -237,17 +238,25 @@ platform::async::Task<> MainPage::SearchMovies() {
 
 // The shape that a load and a search share: their own first steps and request, then the films or a
 // message, all guarded; the failure's message after the guard; the indicator off when everything ends.
+// The latest load or search owns the grid, the dialog and the ring: once a later one has started (or the
+// page has been left), whatever this one has still to do is dropped, so that an answer that arrives late
+// neither mixes its films into the newer ones nor turns the ring off under a request still pending.
 platform::async::Task<> MainPage::RunListRequest(std::function<void()> firstSteps,
                                                  std::function<ListRequest()> startRequest,
                                                  std::string failurePrefix) {
     auto self = Self();
+    const std::uint64_t request = ++_latestRequest;
+    auto isLatest = [this, request] { return request == _latestRequest; };
     std::exception_ptr failure;
     try {
         firstSteps();
         // Awaited tasks stay named: GCC 12 destroys a temporary operand of co_await twice when the
         // awaited operation fails.
-        auto request = startRequest();
-        auto response = co_await request;
+        auto pending = startRequest();
+        auto response = co_await pending;
+        if (!isLatest()) {
+            co_return;
+        }
         if (!response) {
             auto shown = ShowError("No response from server");
             co_await shown;
@@ -260,17 +269,28 @@ platform::async::Task<> MainPage::RunListRequest(std::function<void()> firstStep
         failure = std::current_exception();
     }
 
-    if (failure) {
+    if (failure && isLatest()) {
         // Only this message's own failure can come out here; the indicator still goes off.
         try {
             auto shown = ShowError(failurePrefix + MessageOf(failure));
             co_await shown;
         } catch (...) {
-            LoadingIndicator->IsActive(false);
+            if (isLatest()) {
+                LoadingIndicator->IsActive(false);
+            }
             throw;
         }
     }
-    LoadingIndicator->IsActive(false);
+    if (isLatest()) {
+        LoadingIndicator->IsActive(false);
+    }
+}
+
+// A page that is no longer shown has nothing more to say: its pending requests end without a trace, and
+// no message of theirs opens over the page shown now.
+void MainPage::OnNavigatedFrom(NavigationEventArgs& e) {
+    Page::OnNavigatedFrom(e);
+    ++_latestRequest;
 }
 
 platform::async::Task<> MainPage::ShowError(std::string message) {

@@ -12,6 +12,7 @@
 #include "platform/xaml/RoutedEventArgs.h"
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@ public:
     ~MainPage() override;
 
     void InitializeComponent();
+    void OnNavigatedFrom(platform::xaml::NavigationEventArgs& e) override;
     void Connect(int connectionId, const std::any& target) override;
     std::shared_ptr<platform::xaml::IComponentConnector> GetBindingConnector(int connectionId,
                                                                              const std::any& target) override;
@@ -79,6 +81,8 @@ private:
     std::shared_ptr<platform::xaml::TextBox> SearchBox;
     std::shared_ptr<platform::xaml::Button> SearchButton;
     bool _contentLoaded = false;
+    // The number of the latest load or search; a later start, or leaving the page, supersedes the rest.
+    std::uint64_t _latestRequest = 0;
 };
 
 } // namespace Pellumar
