@@ -1,5 +1,6 @@
 #include "pages/MainPage.h"
 
+#include "pages/MarkupElements.h"
 #include "pages/MovieDetailPage.h"
 #include "platform/uri/Uri.h"
 #include "platform/xaml/Application.h"
@@ -55,11 +56,16 @@ MainPage::MainPage() {
                                    ComponentResourceLocation::Application);
     }
 
+    // Every named element is used without a test from here on.
+    RequireConnected(LogoImage, "MainPage.xaml", "LogoImage", 1);
+    RequireConnected(SearchGrid, "MainPage.xaml", "SearchGrid", 2);
+    RequireConnected(MoviesGrid, "MainPage.xaml", "MoviesGrid", 3);
+    RequireConnected(LoadingIndicator, "MainPage.xaml", "LoadingIndicator", 4);
+    RequireConnected(SearchBox, "MainPage.xaml", "SearchBox", 7);
+    RequireConnected(SearchButton, "MainPage.xaml", "SearchButton", 8);
+
     _movieService = std::make_unique<MovieService>();
     _movies = std::make_shared<MovieList>();
-    if (!MoviesGrid) {
-        throw std::logic_error("MainPage.xaml has no film grid (connection 3)");
-    }
     MoviesGrid->ItemsSource(_movies);
 
     auto dialog = std::make_shared<ContentDialog>();

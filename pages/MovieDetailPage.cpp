@@ -1,4 +1,5 @@
 #include "pages/MovieDetailPage.h"
+#include "pages/MarkupElements.h"
 #include "pages/StreamAddress.h"
 
 #include "models/DetailedMovie.h"
@@ -35,15 +36,6 @@ std::string OrNotAvailable(const Models::Text& text) {
     return text ? *text : std::string("N/A");
 }
 
-// The player and the chooser come from the markup; without one of them the operation that needs it fails
-// (and its guard drops the failure) instead of touching a null element.
-template <class T> T& Require(const std::shared_ptr<T>& element, const char* name) {
-    if (!element) {
-        throw std::logic_error(std::string("the page has no ") + name);
-    }
-    return *element;
-}
-
 } // namespace
 
 MovieDetailPage::MovieDetailPage() {
@@ -52,6 +44,10 @@ MovieDetailPage::MovieDetailPage() {
         xaml::Application::LoadComponent(this, Uri(MarkupAddress),
                                          xaml::ComponentResourceLocation::Application);
     }
+    // The player half uses these two without a test; the text blocks and the poster are each tested before
+    // use, and a markup without one of them is a page without that detail.
+    RequireConnected(VideoPlayer, "MovieDetailPage.xaml", "VideoPlayer", 1);
+    RequireConnected(QualityComboBox, "MovieDetailPage.xaml", "QualityComboBox", 2);
     _movieService = std::make_unique<MovieService>();
     _backRequestedToken = xaml::SystemNavigationManager::GetForCurrentView().BackRequested.Add(
         [this](const std::any& sender, xaml::BackRequestedEventArgs& e) {
@@ -231,7 +227,7 @@ void MovieDetailPage::SetupVideoPlayer() {
         for (const auto& [quality, address] : urls) {
             items.emplace_back(std::make_shared<QualityItem>(QualityItem{quality, address}));
         }
-        auto& chooser = Require(QualityComboBox, "quality chooser");
+        auto& chooser = *QualityComboBox;
         chooser.ItemsSource(std::move(items));
         chooser.DisplayMemberPath("Name");
         chooser.SelectedValuePath("Quality");
@@ -261,7 +257,7 @@ void MovieDetailPage::PlayQuality(const std::string& quality, const std::string&
         return;
     }
     _currentVideoUrl = *playbackUrl;
-    Require(VideoPlayer, "video player").Source(Uri(*playbackUrl));
+    VideoPlayer->Source(Uri(*playbackUrl));
 }
 
 QueryTable MovieDetailPage::ParseQueryString(const std::optional<std::string>& query) {
