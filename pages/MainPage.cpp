@@ -1,10 +1,6 @@
 #include "pages/MainPage.h"
 
-#include "pages/MarkupElements.h"
 #include "pages/MovieDetailPage.h"
-#include "platform/uri/Uri.h"
-#include "platform/xaml/Application.h"
-#include "platform/xaml/Button.h"
 #include "platform/xaml/ContentDialog.h"
 #include "platform/xaml/Frame.h"
 #include "platform/xaml/Grid.h"
@@ -20,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <stdexcept>
 
 namespace Pellumar {
 
@@ -28,7 +23,8 @@ using namespace platform::xaml;
 
 namespace {
 
-constexpr int EnterKeyCode = 13;
+// The key that starts a search: virtual-key code 13.
+static_assert(static_cast<int>(VirtualKey::Enter) == 13);
 
 // Blank means empty or nothing but Unicode white space: blanks, tabs, line breaks, no-break spaces and the
 // other space separators.
@@ -50,19 +46,7 @@ std::string MessageOf(const std::exception_ptr& error) {
 } // namespace
 
 MainPage::MainPage() {
-    if (!_contentLoaded) {
-        _contentLoaded = true;
-        Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
-                                   ComponentResourceLocation::Application);
-    }
-
-    // Every named element is used without a test from here on.
-    RequireConnected(LogoImage, "MainPage.xaml", "LogoImage", 1);
-    RequireConnected(SearchGrid, "MainPage.xaml", "SearchGrid", 2);
-    RequireConnected(MoviesGrid, "MainPage.xaml", "MoviesGrid", 3);
-    RequireConnected(LoadingIndicator, "MainPage.xaml", "LoadingIndicator", 4);
-    RequireConnected(SearchBox, "MainPage.xaml", "SearchBox", 7);
-    RequireConnected(SearchButton, "MainPage.xaml", "SearchButton", 8);
+    InitializeComponent();
 
     _movieService = std::make_unique<MovieService>();
     _movies = std::make_shared<MovieList>();
@@ -77,65 +61,6 @@ MainPage::MainPage() {
 }
 
 MainPage::~MainPage() = default;
-
-void MainPage::InitializeComponent() {
-    if (!_contentLoaded) {
-        _contentLoaded = true;
-        Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
-                                   ComponentResourceLocation::Application);
-    }
-}
-
-// The handlers capture the page: the elements that raise them belong to the page's own tree, cards included.
-void MainPage::Connect(int connectionId, const std::any& target) {
-    switch (connectionId) {
-    case 1:
-        LogoImage = As<Image>(target);
-        break;
-    case 2:
-        SearchGrid = As<Grid>(target);
-        break;
-    case 3:
-        MoviesGrid = As<GridView>(target);
-        MoviesGrid->ItemClick.Add(
-            [this](const std::any& sender, ItemClickEventArgs& e) { MoviesGrid_ItemClick(sender, e); });
-        break;
-    case 4:
-        LoadingIndicator = As<ProgressRing>(target);
-        break;
-    case 5: {
-        auto card = As<Grid>(target);
-        card->Tapped.Add(
-            [this](const std::any& sender, TappedRoutedEventArgs& e) { MovieCard_Tapped(sender, e); });
-        break;
-    }
-    case 6: {
-        auto image = As<Image>(target);
-        image->ImageFailed.Add(
-            [this](const std::any& sender, ExceptionRoutedEventArgs& e) { Image_ImageFailed(sender, e); });
-        image->ImageOpened.Add(
-            [this](const std::any& sender, RoutedEventArgs& e) { Image_ImageOpened(sender, e); });
-        break;
-    }
-    case 7:
-        SearchBox = As<TextBox>(target);
-        SearchBox->KeyDown.Add(
-            [this](const std::any& sender, KeyRoutedEventArgs& e) { SearchBox_KeyDown(sender, e); });
-        break;
-    case 8:
-        SearchButton = As<Button>(target);
-        SearchButton->Click.Add(
-            [this](const std::any& sender, RoutedEventArgs& e) { SearchButton_Click(sender, e); });
-        break;
-    default:
-        break;
-    }
-    _contentLoaded = true;
-}
-
-std::shared_ptr<IComponentConnector> MainPage::GetBindingConnector(int, const std::any&) {
-    return nullptr;
-}
 
 void MainPage::MovieCard_Tapped(const std::any& sender, TappedRoutedEventArgs&) {
     auto card = TryAs<Grid>(sender);
@@ -199,9 +124,9 @@ platform::async::FireAndForget MainPage::SearchButton_Click(const std::any&, Rou
 platform::async::FireAndForget MainPage::SearchBox_KeyDown(const std::any&, KeyRoutedEventArgs& e) {
     // The arguments belong to the event being raised: read before the first suspension, and the event is
     // left unclaimed so that the box still gets the key.
-    auto key = static_cast<int>(e.Key());
+    VirtualKey key = e.Key();
     auto self = Self();
-    if (key == EnterKeyCode) {
+    if (key == VirtualKey::Enter) {
         auto search = SearchMovies();
         co_await search;
     }
