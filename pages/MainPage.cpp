@@ -1,9 +1,6 @@
 #include "pages/MainPage.h"
 
 #include "pages/MovieDetailPage.h"
-#include "platform/uri/Uri.h"
-#include "platform/xaml/Application.h"
-#include "platform/xaml/Button.h"
 #include "platform/xaml/ContentDialog.h"
 #include "platform/xaml/Frame.h"
 #include "platform/xaml/Grid.h"
@@ -17,8 +14,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
-#include <stdexcept>
 
 namespace Pellumar {
 
@@ -26,7 +23,8 @@ using namespace platform::xaml;
 
 namespace {
 
-constexpr int EnterKeyCode = 13;
+// The key that starts a search: virtual-key code 13.
+static_assert(static_cast<int>(VirtualKey::Enter) == 13);
 
 // Blank means empty or nothing but Unicode white space: blanks, tabs, line breaks, no-break spaces and the
 // other space separators.
@@ -48,17 +46,10 @@ std::string MessageOf(const std::exception_ptr& error) {
 } // namespace
 
 MainPage::MainPage() {
-    if (!_contentLoaded) {
-        _contentLoaded = true;
-        Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
-                                   ComponentResourceLocation::Application);
-    }
+    InitializeComponent();
 
     _movieService = std::make_unique<MovieService>();
     _movies = std::make_shared<MovieList>();
-    if (!MoviesGrid) {
-        throw std::logic_error("MainPage.xaml has no film grid (connection 3)");
-    }
     MoviesGrid->ItemsSource(_movies);
 
     auto dialog = std::make_shared<ContentDialog>();
@@ -70,65 +61,6 @@ MainPage::MainPage() {
 }
 
 MainPage::~MainPage() = default;
-
-void MainPage::InitializeComponent() {
-    if (!_contentLoaded) {
-        _contentLoaded = true;
-        Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
-                                   ComponentResourceLocation::Application);
-    }
-}
-
-// The handlers capture the page: the elements that raise them belong to the page's own tree, cards included.
-void MainPage::Connect(int connectionId, const std::any& target) {
-    switch (connectionId) {
-    case 1:
-        LogoImage = As<Image>(target);
-        break;
-    case 2:
-        SearchGrid = As<Grid>(target);
-        break;
-    case 3:
-        MoviesGrid = As<GridView>(target);
-        MoviesGrid->ItemClick.Add(
-            [this](const std::any& sender, ItemClickEventArgs& e) { MoviesGrid_ItemClick(sender, e); });
-        break;
-    case 4:
-        LoadingIndicator = As<ProgressRing>(target);
-        break;
-    case 5: {
-        auto card = As<Grid>(target);
-        card->Tapped.Add(
-            [this](const std::any& sender, TappedRoutedEventArgs& e) { MovieCard_Tapped(sender, e); });
-        break;
-    }
-    case 6: {
-        auto image = As<Image>(target);
-        image->ImageFailed.Add(
-            [this](const std::any& sender, ExceptionRoutedEventArgs& e) { Image_ImageFailed(sender, e); });
-        image->ImageOpened.Add(
-            [this](const std::any& sender, RoutedEventArgs& e) { Image_ImageOpened(sender, e); });
-        break;
-    }
-    case 7:
-        SearchBox = As<TextBox>(target);
-        SearchBox->KeyDown.Add(
-            [this](const std::any& sender, KeyRoutedEventArgs& e) { SearchBox_KeyDown(sender, e); });
-        break;
-    case 8:
-        SearchButton = As<Button>(target);
-        SearchButton->Click.Add(
-            [this](const std::any& sender, RoutedEventArgs& e) { SearchButton_Click(sender, e); });
-        break;
-    default:
-        break;
-    }
-    _contentLoaded = true;
-}
-
-std::shared_ptr<IComponentConnector> MainPage::GetBindingConnector(int, const std::any&) {
-    return nullptr;
-}
 
 void MainPage::MovieCard_Tapped(const std::any& sender, TappedRoutedEventArgs&) {
     auto card = TryAs<Grid>(sender);
@@ -192,9 +124,9 @@ platform::async::FireAndForget MainPage::SearchButton_Click(const std::any&, Rou
 platform::async::FireAndForget MainPage::SearchBox_KeyDown(const std::any&, KeyRoutedEventArgs& e) {
     // The arguments belong to the event being raised: read before the first suspension, and the event is
     // left unclaimed so that the box still gets the key.
-    auto key = static_cast<int>(e.Key());
+    VirtualKey key = e.Key();
     auto self = Self();
-    if (key == EnterKeyCode) {
+    if (key == VirtualKey::Enter) {
         auto search = SearchMovies();
         co_await search;
     }
@@ -237,17 +169,25 @@ platform::async::Task<> MainPage::SearchMovies() {
 
 // The shape that a load and a search share: their own first steps and request, then the films or a
 // message, all guarded; the failure's message after the guard; the indicator off when everything ends.
+// The latest load or search owns the grid, the dialog and the ring: once a later one has started (or the
+// page has been left), whatever this one has still to do is dropped, so that an answer that arrives late
+// neither mixes its films into the newer ones nor turns the ring off under a request still pending.
 platform::async::Task<> MainPage::RunListRequest(std::function<void()> firstSteps,
                                                  std::function<ListRequest()> startRequest,
                                                  std::string failurePrefix) {
     auto self = Self();
+    const std::uint64_t request = ++_latestRequest;
+    auto isLatest = [this, request] { return request == _latestRequest; };
     std::exception_ptr failure;
     try {
         firstSteps();
         // Awaited tasks stay named: GCC 12 destroys a temporary operand of co_await twice when the
         // awaited operation fails.
-        auto request = startRequest();
-        auto response = co_await request;
+        auto pending = startRequest();
+        auto response = co_await pending;
+        if (!isLatest()) {
+            co_return;
+        }
         if (!response) {
             auto shown = ShowError("No response from server");
             co_await shown;
@@ -260,17 +200,28 @@ platform::async::Task<> MainPage::RunListRequest(std::function<void()> firstStep
         failure = std::current_exception();
     }
 
-    if (failure) {
+    if (failure && isLatest()) {
         // Only this message's own failure can come out here; the indicator still goes off.
         try {
             auto shown = ShowError(failurePrefix + MessageOf(failure));
             co_await shown;
         } catch (...) {
-            LoadingIndicator->IsActive(false);
+            if (isLatest()) {
+                LoadingIndicator->IsActive(false);
+            }
             throw;
         }
     }
-    LoadingIndicator->IsActive(false);
+    if (isLatest()) {
+        LoadingIndicator->IsActive(false);
+    }
+}
+
+// A page that is no longer shown has nothing more to say: its pending requests end without a trace, and
+// no message of theirs opens over the page shown now.
+void MainPage::OnNavigatedFrom(NavigationEventArgs& e) {
+    Page::OnNavigatedFrom(e);
+    ++_latestRequest;
 }
 
 platform::async::Task<> MainPage::ShowError(std::string message) {

@@ -5,7 +5,6 @@
 #include "models/DetailedMovieResponse.h"
 #include "platform/async/FireAndForget.h"
 #include "platform/uri/Uri.h"
-#include "platform/xaml/Application.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/ComboBox.h"
 #include "platform/xaml/Frame.h"
@@ -16,18 +15,16 @@
 #include "services/Config.h"
 #include "services/MovieService.h"
 
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace Pellumar {
 
-namespace xaml = platform::xaml;
+using namespace platform::xaml;
 using platform::uri::Uri;
 
 namespace {
 
-constexpr std::string_view MarkupAddress = "ms-appx:///MovieDetailPage.xaml";
 // A double tap left of this fraction of the player's width seeks back, anywhere else forward.
 constexpr double SeekSplitFactor = 0.5;
 
@@ -35,26 +32,13 @@ std::string OrNotAvailable(const Models::Text& text) {
     return text ? *text : std::string("N/A");
 }
 
-// The player and the chooser come from the markup; without one of them the operation that needs it fails
-// (and its guard drops the failure) instead of touching a null element.
-template <class T> T& Require(const std::shared_ptr<T>& element, const char* name) {
-    if (!element) {
-        throw std::logic_error(std::string("the page has no ") + name);
-    }
-    return *element;
-}
-
 } // namespace
 
 MovieDetailPage::MovieDetailPage() {
-    if (!_contentLoaded) {
-        _contentLoaded = true;
-        xaml::Application::LoadComponent(this, Uri(MarkupAddress),
-                                         xaml::ComponentResourceLocation::Application);
-    }
+    InitializeComponent();
     _movieService = std::make_unique<MovieService>();
-    _backRequestedToken = xaml::SystemNavigationManager::GetForCurrentView().BackRequested.Add(
-        [this](const std::any& sender, xaml::BackRequestedEventArgs& e) {
+    _backRequestedToken = SystemNavigationManager::GetForCurrentView().BackRequested.Add(
+        [this](const std::any& sender, BackRequestedEventArgs& e) {
             // Going back replaces this page in its frame, which may release the last reference to it while
             // the handler still runs.
             auto keepAlive = weak_from_this().lock();
@@ -65,73 +49,10 @@ MovieDetailPage::MovieDetailPage() {
 MovieDetailPage::~MovieDetailPage() {
     // A page that is released without having been left (its frame or window went first) must not stay
     // subscribed to the process-wide back request.
-    xaml::SystemNavigationManager::GetForCurrentView().BackRequested.Remove(_backRequestedToken);
+    SystemNavigationManager::GetForCurrentView().BackRequested.Remove(_backRequestedToken);
 }
 
-void MovieDetailPage::InitializeComponent() {
-    if (_contentLoaded) {
-        return;
-    }
-    _contentLoaded = true;
-    xaml::Application::LoadComponent(this, Uri(MarkupAddress), xaml::ComponentResourceLocation::Application);
-}
-
-void MovieDetailPage::Connect(int connectionId, const std::any& target) {
-    switch (connectionId) {
-    case 1:
-        VideoPlayer = xaml::As<xaml::MediaElement>(target);
-        VideoPlayer->DoubleTapped.Add([this](const std::any& sender, xaml::DoubleTappedRoutedEventArgs& e) {
-            VideoPlayer_DoubleTapped(sender, e);
-        });
-        break;
-    case 2:
-        QualityComboBox = xaml::As<xaml::ComboBox>(target);
-        QualityComboBox->SelectionChanged.Add(
-            [this](const std::any& sender, xaml::SelectionChangedEventArgs& e) {
-                QualityComboBox_SelectionChanged(sender, e);
-            });
-        break;
-    case 3:
-        PosterImage = xaml::As<xaml::Image>(target);
-        break;
-    case 4:
-        TitleText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 5:
-        OriginalTitleText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 6:
-        YearText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 7:
-        DescriptionText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 8:
-        DirectorText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 9:
-        WriterText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 10:
-        ActorsText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 11:
-        GenresText = xaml::As<xaml::TextBlock>(target);
-        break;
-    case 12:
-        DurationText = xaml::As<xaml::TextBlock>(target);
-        break;
-    default:
-        break;
-    }
-    _contentLoaded = true;
-}
-
-std::shared_ptr<xaml::IComponentConnector> MovieDetailPage::GetBindingConnector(int, const std::any&) {
-    return nullptr;
-}
-
-void MovieDetailPage::OnNavigatedTo(xaml::NavigationEventArgs& e) {
+void MovieDetailPage::OnNavigatedTo(NavigationEventArgs& e) {
     Page::OnNavigatedTo(e);
     const std::any& parameter = e.Parameter();
     std::string movieId;
@@ -149,7 +70,7 @@ platform::async::FireAndForget MovieDetailPage::LoadMovie(std::string movieId) {
     try {
         // The frame does not wait for the film, and the user may leave before it arrives: the page must
         // still be there to take it.
-        auto self = std::static_pointer_cast<MovieDetailPage>(shared_from_this());
+        auto self = Self();
         // The task is named: GCC 12 can destroy the temporaries of a co_await expression twice.
         auto request = self->_movieService->GetDetailedMovieAsync(std::move(movieId));
         auto response = co_await request;
@@ -164,7 +85,11 @@ platform::async::FireAndForget MovieDetailPage::LoadMovie(std::string movieId) {
     }
 }
 
-void MovieDetailPage::MovieDetailPage_BackRequested(const std::any&, xaml::BackRequestedEventArgs& e) {
+std::shared_ptr<MovieDetailPage> MovieDetailPage::Self() {
+    return std::static_pointer_cast<MovieDetailPage>(shared_from_this());
+}
+
+void MovieDetailPage::MovieDetailPage_BackRequested(const std::any&, BackRequestedEventArgs& e) {
     auto frame = Frame();
     if (frame && frame->CanGoBack()) {
         e.Handled(true);
@@ -172,9 +97,9 @@ void MovieDetailPage::MovieDetailPage_BackRequested(const std::any&, xaml::BackR
     }
 }
 
-void MovieDetailPage::OnNavigatedFrom(xaml::NavigationEventArgs& e) {
+void MovieDetailPage::OnNavigatedFrom(NavigationEventArgs& e) {
     Page::OnNavigatedFrom(e);
-    xaml::SystemNavigationManager::GetForCurrentView().BackRequested.Remove(_backRequestedToken);
+    SystemNavigationManager::GetForCurrentView().BackRequested.Remove(_backRequestedToken);
 }
 
 void MovieDetailPage::DisplayMovieDetails() {
@@ -212,7 +137,7 @@ void MovieDetailPage::DisplayMovieDetails() {
         }
         if (movie.Poster && !movie.Poster->empty() && PosterImage) {
             std::string address = std::string(Config::ApiBaseUrl) + *movie.Poster;
-            PosterImage->Source(std::make_shared<xaml::BitmapImage>(Uri(address)));
+            PosterImage->Source(std::make_shared<BitmapImage>(Uri(address)));
         }
     } catch (...) {
         // What was shown stays shown; a poster address that is not an address leaves the image as it was.
@@ -231,7 +156,7 @@ void MovieDetailPage::SetupVideoPlayer() {
         for (const auto& [quality, address] : urls) {
             items.emplace_back(std::make_shared<QualityItem>(QualityItem{quality, address}));
         }
-        auto& chooser = Require(QualityComboBox, "quality chooser");
+        auto& chooser = *QualityComboBox;
         chooser.ItemsSource(std::move(items));
         chooser.DisplayMemberPath("Name");
         chooser.SelectedValuePath("Quality");
@@ -256,19 +181,20 @@ void MovieDetailPage::SetupVideoPlayer() {
 }
 
 void MovieDetailPage::PlayQuality(const std::string& quality, const std::string& address) {
-    std::optional<std::string> playbackUrl = BuildPlaybackUrl(quality, address);
+    std::optional<std::string> playbackUrl =
+        BuildPlaybackUrl(quality, ParseQueryString(Uri(address).Query()));
     if (!playbackUrl) {
         return;
     }
     _currentVideoUrl = *playbackUrl;
-    Require(VideoPlayer, "video player").Source(Uri(*playbackUrl));
+    VideoPlayer->Source(Uri(*playbackUrl));
 }
 
 QueryTable MovieDetailPage::ParseQueryString(const std::optional<std::string>& query) {
     return Pellumar::ParseQueryString(query);
 }
 
-void MovieDetailPage::QualityComboBox_SelectionChanged(const std::any&, xaml::SelectionChangedEventArgs&) {
+void MovieDetailPage::QualityComboBox_SelectionChanged(const std::any&, SelectionChangedEventArgs&) {
     if (!QualityComboBox->SelectedValue().has_value()) {
         return;
     }
@@ -276,7 +202,7 @@ void MovieDetailPage::QualityComboBox_SelectionChanged(const std::any&, xaml::Se
         return;
     }
     try {
-        std::optional<std::string> quality = xaml::ToText(QualityComboBox->SelectedValue());
+        std::optional<std::string> quality = ToText(QualityComboBox->SelectedValue());
         const Models::OrderedMap<Models::Text>& urls = _movie->Video->Urls.value();
         const Models::Text* address = quality ? urls.Find(*quality) : nullptr;
         if (!address) {
@@ -288,8 +214,8 @@ void MovieDetailPage::QualityComboBox_SelectionChanged(const std::any&, xaml::Se
     }
 }
 
-void MovieDetailPage::VideoPlayer_DoubleTapped(const std::any&, xaml::DoubleTappedRoutedEventArgs& e) {
-    xaml::Point point = e.GetPosition(VideoPlayer);
+void MovieDetailPage::VideoPlayer_DoubleTapped(const std::any&, DoubleTappedRoutedEventArgs& e) {
+    Point point = e.GetPosition(VideoPlayer);
     double width = VideoPlayer->ActualWidth();
     // Unclamped: the player itself keeps a position inside the media.
     if (point.X < width * SeekSplitFactor) {

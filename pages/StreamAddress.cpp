@@ -33,7 +33,10 @@ QueryTable ParseQueryString(const std::optional<std::string>& query) {
 }
 
 std::optional<std::string> BuildPlaybackUrl(const std::string& quality, const std::string& entryAddress) {
-    QueryTable query = ParseQueryString(platform::uri::Uri(entryAddress).Query());
+    return BuildPlaybackUrl(quality, ParseQueryString(platform::uri::Uri(entryAddress).Query()));
+}
+
+std::optional<std::string> BuildPlaybackUrl(const std::string& quality, const QueryTable& query) {
     const std::string& groupId = query.at("group_id");
     const std::string& videoId = query.at("video_id");
     if (groupId.empty() || videoId.empty()) {

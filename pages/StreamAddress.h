@@ -18,5 +18,7 @@ QueryTable ParseQueryString(const std::optional<std::string>& query);
 // value and the quality escaped as data. Empty when either value is empty; throws when the entry is not
 // an absolute address or its query lacks either key.
 std::optional<std::string> BuildPlaybackUrl(const std::string& quality, const std::string& entryAddress);
+// The same, from the entry address's query as ParseQueryString gave it; throws when it lacks either key.
+std::optional<std::string> BuildPlaybackUrl(const std::string& quality, const QueryTable& query);
 
 } // namespace Pellumar

@@ -27,7 +27,6 @@ std::size_t MovieService::IdHash::operator()(const Models::Text& id) const noexc
 MovieService::MovieService() = default;
 
 platform::async::Task<std::shared_ptr<Models::ApiResponse>> MovieService::GetMoviesAsync() {
-    _processedMovieIds.clear();
     std::string address(Config::ApiBaseUrl);
     address += Config::ApiEndpoint;
     // Named rather than temporary throughout: GCC 12 can destroy temporaries of a co_await
@@ -38,7 +37,6 @@ platform::async::Task<std::shared_ptr<Models::ApiResponse>> MovieService::GetMov
 
 platform::async::Task<std::shared_ptr<Models::ApiResponse>>
 MovieService::SearchMoviesAsync(std::string query) {
-    _processedMovieIds.clear();
     std::string address = Config::GetSearchUrl(query);
     auto list = GetListAsync(std::move(address));
     co_return co_await list;
@@ -65,6 +63,10 @@ platform::async::Task<std::shared_ptr<Models::ApiResponse>> MovieService::GetLis
 }
 
 std::vector<std::shared_ptr<Models::Movie>> MovieService::GetAllMovies(const Models::ApiResponse& response) {
+    // The seen ids are this merge's alone. Emptied here rather than when the request starts, so that a
+    // request still awaited when another one answers never loses films to that other answer; the merge
+    // runs to its end without a suspension, so no other merge can come between.
+    _processedMovieIds.clear();
     std::vector<std::shared_ptr<Models::Movie>> movies;
     auto append = [&movies](std::vector<std::shared_ptr<Models::Movie>> part) {
         movies.insert(movies.end(), std::make_move_iterator(part.begin()),

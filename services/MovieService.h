@@ -51,6 +51,8 @@ private:
     static void RewriteVideoUrls(Models::DetailedMovieResponse& response);
 
     platform::http::HttpClient _httpClient;
+    // The ids already taken by the merge under way; emptied when each merge starts. Only repeats within
+    // one answer are dropped, however the requests of this service overlap.
     std::unordered_set<Models::Text, IdHash> _processedMovieIds;
 };
 

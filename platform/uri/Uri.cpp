@@ -48,10 +48,16 @@ RawParts SplitRaw(std::string_view text) {
     return {rest.substr(0, question), rest.substr(question)};
 }
 
-// Blanks after the authority (in the path, query or fragment) are taken as the data they are and escaped
-// on the wire, as browsers and the platform's own address type do: a site's picture path may well hold
-// one. Anywhere before (scheme, host) they still make the text no address.
-std::string EscapeBlanksAfterAuthority(std::string_view text) {
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// After the authority (in the path, query or fragment) some characters that RFC 3986 leaves out of an
+// address are taken as the data they are and escaped on the wire, as browsers and the platform's own
+// address type do: a site's picture path may hold a blank or braces, a stream's signature a "|", and a
+// "%" that starts no escape is a percent sign (%25). Anywhere before (scheme, host) they still make the
+// text no address; control characters and bytes that are not UTF-8 make it no address anywhere.
+std::string EscapeDataAfterAuthority(std::string_view text) {
     std::size_t start = 0;
     std::size_t colon = text.find(':');
     if (colon != std::string_view::npos) {
@@ -61,10 +67,18 @@ std::string EscapeBlanksAfterAuthority(std::string_view text) {
             start = end == std::string_view::npos ? text.size() : end;
         }
     }
+    constexpr std::string_view Escaped = " \"<>^`{|}";
+    constexpr char HexDigits[] = "0123456789ABCDEF";
     std::string result(text.substr(0, start));
-    for (char c : text.substr(start)) {
-        if (c == ' ') {
-            result += "%20";
+    for (std::size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        bool lonePercent =
+            c == '%' && !(i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]));
+        if (lonePercent || Escaped.find(c) != std::string_view::npos) {
+            auto byte = static_cast<unsigned char>(c);
+            result += '%';
+            result += HexDigits[byte >> 4];
+            result += HexDigits[byte & 0x0F];
         } else {
             result += c;
         }
@@ -77,7 +91,7 @@ std::string EscapeBlanksAfterAuthority(std::string_view text) {
 Uri::Uri(std::string_view text) : _originalString(text) {
     // QUrl would quietly turn malformed UTF-8 into replacement characters, which is not the address given.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    std::string wire = EscapeBlanksAfterAuthority(text);
+    std::string wire = EscapeDataAfterAuthority(text);
     QString decoded = decoder.decode(QByteArrayView(wire.data(), static_cast<qsizetype>(wire.size())));
     if (decoder.hasError())
         Fail(text, "the text is not valid UTF-8");

@@ -17,14 +17,17 @@ public:
 class Uri {
 public:
     // An absolute address: a scheme followed by an authority and/or a path. Throws UriFormatException
-    // for a relative reference and for text that is not a valid address (spaces, control characters,
-    // malformed escapes, an unparsable authority, an http or https address without a host).
+    // for a relative reference and for text that is not a valid address (control characters, bytes that
+    // are not UTF-8, an unparsable authority or one holding blanks, an http or https address without a
+    // host). After the authority, blanks, the characters " < > \ ^ ` { | } and a "%" that starts no
+    // escape are taken as data: kept in the parts, percent-encoded on the wire.
     explicit Uri(std::string_view text);
 
     // The text exactly as it was given.
     const std::string& OriginalString() const { return _originalString; }
-    // The canonical form sent on the wire: scheme and host in lower case, non-ASCII characters
-    // percent-encoded (host in its IDNA form), "/" as the path of an http(s) address that has none.
+    // The canonical form sent on the wire: scheme and host in lower case, non-ASCII characters and the
+    // data characters above percent-encoded (host in its IDNA form), "/" as the path of an http(s) address
+    // that has none.
     const std::string& AbsoluteUri() const { return _absoluteUri; }
 
     const std::string& Scheme() const { return _scheme; }

@@ -179,8 +179,32 @@ INSTANTIATE_TEST_SUITE_P(
                       PosterCase{"Path", Json("posters/harbour.jpg"), Base() + "posters/harbour.jpg"},
                       PosterCase{"JoinedAsItStands", Json("/x.jpg?size=2"), Base() + "/x.jpg?size=2"},
                       // Blanks count as a path: the address is built and handed to the image.
-                      PosterCase{"Blanks", Json("   "), Base() + "   "}),
+                      PosterCase{"Blanks", Json("   "), Base() + "   "},
+                      // So do characters that an address leaves out: escaped on the wire, not refused.
+                      PosterCase{"BracesInThePath", Json("posters/{1}.jpg"), Base() + "posters/{1}.jpg"},
+                      PosterCase{"PercentStartingNoEscape", Json("posters/a%zz.jpg"),
+                                 Base() + "posters/a%zz.jpg"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FilmPageTest, APosterPathWithBracesIsFetchedEscaped) {
+    _server.Route("/posters/%7B1%7D.jpg", {.Body = "not a picture", .ContentType = "image/jpeg"});
+    ServeFilm(Json{{"Title", "Clockwork Harbour"}, {"Poster", "posters/{1}.jpg"}});
+    auto page = OpenFilm();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(RunUntil([&] {
+        auto requests = _server.Requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](auto& request) { return request.Path == "/posters/%7B1%7D.jpg"; });
+    }));
+}
+
+TEST_F(FilmPageTest, AStreamEntryWhoseQueryHoldsABarPlays) {
+    ServeFilm(FilmWithUrls({{"720", StreamAddress("?group_id=7&video_id=9&sig=a|b")}}));
+    auto page = OpenFilm();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(PlayerSource(*Access::VideoPlayer(*page)),
+              Base() + "proxy.php?group_id=7&video_id=9&quality=720");
+}
 
 TEST_F(FilmPageTest, ConnectIgnoresUnknownIdsButMarksTheContentLoaded) {
     ServeFilm(Json::object());

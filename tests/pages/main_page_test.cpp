@@ -315,6 +315,163 @@ TEST_F(MainPageTest, ASecondMessageWhileTheDialogIsOpenReplacesItsTextAndOpensNo
     EXPECT_FALSE(view.Busy());
 }
 
+// Each pending operation of the page holds the page: a drop in its holders means one has ended, even one
+// whose answer changed nothing that the page shows.
+long Holders(const PageView& view) {
+    return view.Page.use_count();
+}
+
+// Opens the gate and runs the event loop until an operation of the page has ended.
+bool ReleaseAndWaitForAnEnd(HttpsTestServer& server, const PageView& view, const std::string& gate) {
+    const long before = Holders(view);
+    server.OpenGate(gate);
+    return RunUntil([&] { return Holders(view) < before; });
+}
+
+// Two overlapping list requests on a loaded page, the first superseded by the second: a load and then a
+// search for "ferry", or that search and then a blank search (a load).
+struct OverlapCase {
+    const char* Name;
+    bool SearchFirst;
+    Reply FirstAnswer, SecondAnswer; // held at the gates "first" and "second"
+    bool SecondAnswersFirst;
+    std::vector<std::string> Ids; // the grid at the end: the second request's films
+};
+
+// Names the row in test listings.
+void PrintTo(const OverlapCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class OverlappingRequestTest : public MainPageTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlappingRequestTest, TheLatestRequestAloneFillsTheGridAndTurnsTheRingOff) {
+    auto& row = GetParam();
+    auto view = OpenLoaded({"5"});
+    const long idle = Holders(view);
+    Reply first = row.FirstAnswer, second = row.SecondAnswer;
+    first.Gate = "first";
+    second.Gate = "second";
+    _server.Route(row.SearchFirst ? "/api/index.php?q=ferry" : "/api/index.php", first);
+    _server.Route(row.SearchFirst ? "/api/index.php" : "/api/index.php?q=ferry", second);
+
+    if (row.SearchFirst) {
+        view.Search("ferry");
+        view.Search(" ");
+    } else {
+        view.Page->RaiseLoaded();
+        view.Search("ferry");
+    }
+    ASSERT_TRUE(RunUntil([&] { return ListRequests(_server).size() == 3; }));
+
+    if (row.SecondAnswersFirst) {
+        _server.OpenGate("second");
+        ASSERT_TRUE(RunUntil([&] { return !view.Busy(); }));
+        EXPECT_EQ(view.Ids(), row.Ids);
+        ASSERT_TRUE(ReleaseAndWaitForAnEnd(_server, view, "first"));
+    } else {
+        ASSERT_TRUE(ReleaseAndWaitForAnEnd(_server, view, "first"));
+        EXPECT_TRUE(view.Busy()) << "the ring went off while the latest request was pending";
+        EXPECT_TRUE(view.Ids().empty());
+        EXPECT_TRUE(OpenDialogs().empty());
+        _server.OpenGate("second");
+    }
+    ASSERT_TRUE(RunUntil([&] { return Holders(view) == idle; }));
+    EXPECT_FALSE(view.Busy());
+    EXPECT_EQ(view.Ids(), row.Ids);
+    EXPECT_TRUE(OpenDialogs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OverlappingRequestTest,
+                         ::testing::Values(OverlapCase{"LoadAnsweringAfterASearch",
+                                                       false,
+                                                       {.Body = FilmsBody({"1", "2", "3"})},
+                                                       {.Body = FilmsBody({"2", "9"})},
+                                                       true,
+                                                       {"2", "9"}},
+                                           OverlapCase{"LoadAnsweringBeforeASearch",
+                                                       false,
+                                                       {.Body = FilmsBody({"1", "2", "3"})},
+                                                       {.Body = FilmsBody({"2", "9"})},
+                                                       false,
+                                                       {"2", "9"}},
+                                           OverlapCase{"LoadFailingAfterASearch",
+                                                       false,
+                                                       {.Status = 500},
+                                                       {.Body = FilmsBody({"2", "9"})},
+                                                       true,
+                                                       {"2", "9"}},
+                                           OverlapCase{"LoadGivingNoResultBeforeASearch",
+                                                       false,
+                                                       {.Body = ""},
+                                                       {.Body = FilmsBody({"2", "9"})},
+                                                       false,
+                                                       {"2", "9"}},
+                                           OverlapCase{"SearchAnsweringBeforeABlankSearch",
+                                                       true,
+                                                       {.Body = FilmsBody({"2", "9"})},
+                                                       {.Body = FilmsBody({"1", "2", "3"})},
+                                                       false,
+                                                       {"1", "2", "3"}},
+                                           OverlapCase{"SearchAnsweringAfterABlankSearch",
+                                                       true,
+                                                       {.Body = FilmsBody({"2", "9"})},
+                                                       {.Body = FilmsBody({"1", "2", "3"})},
+                                                       true,
+                                                       {"1", "2", "3"}},
+                                           OverlapCase{"SearchFailingBeforeABlankSearch",
+                                                       true,
+                                                       {.Status = 503},
+                                                       {.Body = FilmsBody({"1", "2", "3"})},
+                                                       false,
+                                                       {"1", "2", "3"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainPageTest, ARunOfSearchesEndsWithTheLastTermsFilmsOnly) {
+    auto view = OpenLoaded({"5"});
+    const long idle = Holders(view);
+    const std::vector<std::string> terms = {"a", "b", "c", "d"};
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        _server.Route("/api/index.php?q=" + terms[i],
+                      {.Body = FilmsBody({terms[i] + "1", terms[i] + "2"}), .Gate = terms[i]});
+    }
+    // Repeated terms too: the last term's earlier search is answered with the same films at the same moment.
+    const std::vector<std::string> typed = {"a", "b", "c", "d", "b", "a", "d", "c"};
+    for (auto& term : typed) {
+        view.Search(term);
+    }
+    ASSERT_TRUE(RunUntil([&] { return ListRequests(_server).size() == 1 + typed.size(); }));
+
+    for (const char* gate : {"d", "a", "b"}) {
+        SCOPED_TRACE(gate);
+        ASSERT_TRUE(ReleaseAndWaitForAnEnd(_server, view, gate));
+        EXPECT_TRUE(view.Busy());
+        EXPECT_TRUE(view.Ids().empty());
+    }
+    _server.OpenGate("c");
+    ASSERT_TRUE(RunUntil([&] { return Holders(view) == idle; }));
+    EXPECT_FALSE(view.Busy());
+    EXPECT_EQ(view.Ids(), (std::vector<std::string>{"c1", "c2"}));
+    EXPECT_EQ(view.SearchBox->Text(), "c");
+}
+
+TEST_F(MainPageTest, ARequestOfAPageLeftMeanwhileShowsNoMessage) {
+    ServeList({.Status = 500, .Gate = "front"});
+    std::weak_ptr<MainPage> left;
+    {
+        auto view = Open();
+        left = view.Page;
+        ASSERT_TRUE(RunUntil([&] { return ListRequests(_server).size() == 1; }));
+        ASSERT_TRUE(view.Busy());
+    }
+    ASSERT_TRUE(_frame->Navigate(typeid(MovieDetailPage), std::any()));
+    _server.OpenGate("front");
+    // The left page lives until its operation has taken the answer in, and no longer.
+    EXPECT_TRUE(RunUntil([&] { return left.expired(); }));
+    EXPECT_TRUE(OpenDialogs().empty());
+    EXPECT_NE(std::dynamic_pointer_cast<MovieDetailPage>(_frame->Content()), nullptr);
+}
+
 TEST_F(MainPageTest, ATapOnACardOpensItsFilmOnce) {
     auto view = OpenLoaded({"11", "12", "13"});
     std::shared_ptr<FrameworkElement> card;

@@ -2,9 +2,13 @@
 // value, its bindings name members the records have, and the pictures it names are built in.
 #include "app/XamlTypeInfo.h"
 #include "page_testing.h"
+#include "platform/xaml/BitmapImage.h"
+#include "platform/xaml/Image.h"
 #include "platform/xaml/Markup.h"
+#include "platform/xaml/Page.h"
 
 #include <QFile>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,15 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+// The pages' built-in markup, taken out of the resources and put back (the resource functions are declared
+// at namespace scope by the macros, hence here).
+static void RemoveBuiltInMarkup() {
+    Q_CLEANUP_RESOURCE(pellumar_pages_resources);
+}
+static void RestoreBuiltInMarkup() {
+    Q_INIT_RESOURCE(pellumar_pages_resources);
+}
 
 namespace pellumar::test::pages {
 namespace {
@@ -109,6 +122,94 @@ TEST_F(MarkupTest, BindingsAndPicturesNameWhatExists) {
         });
     }
 }
+
+// While it lives, the page's markup is the built-in one without one connection id.
+class MarkupWithout {
+public:
+    MarkupWithout(const std::string& page, int connectionId)
+        : _file(QString::fromStdString(std::string(PELLUMAR_MARKUP_WITHOUT_DIR) + "/" + page + "-" +
+                                       std::to_string(connectionId) + ".rcc")) {
+        RemoveBuiltInMarkup();
+        _registered = QResource::registerResource(_file);
+    }
+    ~MarkupWithout() {
+        if (_registered) {
+            QResource::unregisterResource(_file);
+        }
+        RestoreBuiltInMarkup();
+    }
+    bool Registered() const { return _registered; }
+
+private:
+    QString _file;
+    bool _registered = false;
+};
+
+bool AnyPictureLoading(const std::shared_ptr<FrameworkElement>& element) {
+    if (auto image = std::dynamic_pointer_cast<Image>(element);
+        image && image->Source() && image->Source()->LoadState() == BitmapImage::State::Loading) {
+        return true;
+    }
+    for (auto& child : element->LogicalChildren()) {
+        if (AnyPictureLoading(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct MissingCase {
+    const char* Name;
+    const char* Page;
+    int ConnectionId;
+    const char* Element;
+};
+
+// Names the row in test listings.
+void PrintTo(const MissingCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class MissingElementTest : public MarkupTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingElementTest, ThePageIsNotMadeAndTheErrorNamesTheElement) {
+    auto& row = GetParam();
+    auto type = dynamic_cast<IXamlMetadataProvider*>(Application::Current())
+                    ->GetXamlType(std::string("Pellumar.") + row.Page);
+    ASSERT_NE(type, nullptr);
+    std::string message;
+    {
+        MarkupWithout markup(row.Page, row.ConnectionId);
+        ASSERT_TRUE(markup.Registered());
+        try {
+            type->ActivateInstance();
+        } catch (const std::logic_error& e) {
+            message = e.what();
+        }
+    }
+    EXPECT_EQ(message, std::string(row.Page) + ".xaml has no " + row.Element + " (connection " +
+                           std::to_string(row.ConnectionId) + ")");
+    // With its own markup back the page is made again. Its pictures decode on a pool of their own, which
+    // must not still be at work when the process ends.
+    std::any made;
+    ASSERT_NO_THROW(made = type->ActivateInstance());
+    auto page =
+        std::dynamic_pointer_cast<FrameworkElement>(std::any_cast<std::shared_ptr<DependencyObject>>(made));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return !AnyPictureLoading(page); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, MissingElementTest,
+    ::testing::Values(MissingCase{"CatalogueLogo", "MainPage", 1, "LogoImage"},
+                      MissingCase{"CatalogueSearchArea", "MainPage", 2, "SearchGrid"},
+                      MissingCase{"CatalogueGrid", "MainPage", 3, "MoviesGrid"},
+                      MissingCase{"CatalogueRing", "MainPage", 4, "LoadingIndicator"},
+                      MissingCase{"CatalogueSearchBox", "MainPage", 7, "SearchBox"},
+                      MissingCase{"CatalogueSearchButton", "MainPage", 8, "SearchButton"},
+                      MissingCase{"FilmPlayer", "MovieDetailPage", 1, "VideoPlayer"},
+                      MissingCase{"FilmQualityChooser", "MovieDetailPage", 2, "QualityComboBox"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace pellumar::test::pages

@@ -207,19 +207,17 @@ TEST(ListRequestConnection, RefusedConnectionFailsTheRequest) {
     platform::http::HttpClientHandler::ClearTestDefaults();
 }
 
-// Two list requests on one service while the first is awaited: the answer merged second lacks
-// the films whose ids the first merged answer took.
+// Two list requests on one service while the first is awaited: each answer is merged on its own, so
+// neither loses a film because the other one saw it, whichever is merged first.
 struct OverlapCase {
     const char* Label;
     bool FrontListAnswersFirst;
-    std::vector<std::string> FrontFilms;
-    std::vector<std::string> SearchFilms;
     friend void PrintTo(const OverlapCase& c, std::ostream* out) { *out << c.Label; }
 };
 
 class OverlappingRequests : public ListRequestTest, public ::testing::WithParamInterface<OverlapCase> {};
 
-TEST_P(OverlappingRequests, ShareOneSetOfSeenIds) {
+TEST_P(OverlappingRequests, EachAnswerKeepsEveryFilm) {
     const OverlapCase& c = GetParam();
     Reply front{.Body =
                     R"({"films":[{"id":"1","title":"a"},{"id":"2","title":"b"},{"id":"3","title":"c"}]})"};
@@ -237,21 +235,21 @@ TEST_P(OverlappingRequests, ShareOneSetOfSeenIds) {
     auto frontResponse = c.FrontListAnswersFirst ? first : second;
     auto searchResponse = c.FrontListAnswersFirst ? second : first;
     ASSERT_TRUE(frontResponse && searchResponse);
-    EXPECT_EQ(Describe(frontResponse->Films), c.FrontFilms);
-    EXPECT_EQ(Describe(searchResponse->Films), c.SearchFilms);
+    EXPECT_EQ(Describe(frontResponse->Films), (std::vector<std::string>{"1/a", "2/b", "3/c"}));
+    EXPECT_EQ(Describe(searchResponse->Films), (std::vector<std::string>{"2/b", "4/d"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overlaps, OverlappingRequests,
-    ::testing::Values(OverlapCase{"SearchMergedSecond", true, {"1/a", "2/b", "3/c"}, {"4/d"}},
-                      OverlapCase{"FrontListMergedSecond", false, {"1/a", "3/c"}, {"2/b", "4/d"}}));
+INSTANTIATE_TEST_SUITE_P(Overlaps, OverlappingRequests,
+                         ::testing::Values(OverlapCase{"SearchMergedSecond", true},
+                                           OverlapCase{"FrontListMergedSecond", false}));
 
-TEST_F(ListRequestTest, TheSetIsEmptiedWhenARequestStartsNotWhenItsAnswerArrives) {
-    // The search starts (emptying the set) while the front list's answer is held; once the
-    // front list has merged, the search's answer lacks its films: the set was not emptied again.
+TEST_F(ListRequestTest, ARequestStartedWhileAnotherIsAwaitedKeepsTheFilmsTheOtherTook) {
+    // The search starts while the front list's answer is held; the front list then merges first and
+    // takes film 1, which the search's answer holds too.
     _site.Server.Route(ListPath, {.Body = R"({"films":[{"id":"1","title":"a"}]})", .Gate = "front"});
-    _site.Server.Route(ListPath + "?q=a",
-                       {.Body = R"({"films":[{"id":"1","title":"a"}]})", .Gate = "search"});
+    _site.Server.Route(
+        ListPath + "?q=a",
+        {.Body = R"({"films":[{"id":"1","title":"a"},{"id":"1","title":"again"}]})", .Gate = "search"});
     auto frontTask = _service.GetMoviesAsync();
     auto searchTask = _service.SearchMoviesAsync("a");
     ASSERT_TRUE(_site.Server.WaitForRequests(2, 10s));
@@ -261,7 +259,8 @@ TEST_F(ListRequestTest, TheSetIsEmptiedWhenARequestStartsNotWhenItsAnswerArrives
     auto search = Await(std::move(searchTask));
     ASSERT_TRUE(front && search);
     EXPECT_EQ(Describe(front->Films), (std::vector<std::string>{"1/a"}));
-    EXPECT_TRUE(search->Films->empty());
+    // Within its own answer the repeat is still dropped.
+    EXPECT_EQ(Describe(search->Films), (std::vector<std::string>{"1/a"}));
 }
 
 } // namespace

@@ -82,8 +82,29 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks after the host are data: kept as written in the parts, escaped on the wire.
         UriCase{"BlanksInPathAndQuery", "https://site.test/a b?q=a b", "https://site.test/a%20b?q=a%20b",
                 "https", "site.test", 443, "/a b", "?q=a b"},
-        UriCase{"TrailingBlanks", "https://site.test/   ", "https://site.test/%20%20%20", "https", "site.test",
-                443, "/   ", ""},
+        UriCase{"TrailingBlanks", "https://site.test/   ", "https://site.test/%20%20%20", "https",
+                "site.test", 443, "/   ", ""},
+        // So are the other characters that an address leaves out, and a "%" that starts no escape.
+        UriCase{"BarInQuery", "https://site.test/pellumar.php?group_id=1&video_id=2&sig=a|b",
+                "https://site.test/pellumar.php?group_id=1&video_id=2&sig=a%7Cb", "https", "site.test", 443,
+                "/pellumar.php", "?group_id=1&video_id=2&sig=a|b"},
+        UriCase{"BracesInPath", "https://site.test/posters/{1}.jpg", "https://site.test/posters/%7B1%7D.jpg",
+                "https", "site.test", 443, "/posters/{1}.jpg", ""},
+        UriCase{"LonePercentInPath", "https://site.test/posters/a%zz.jpg",
+                "https://site.test/posters/a%25zz.jpg", "https", "site.test", 443, "/posters/a%zz.jpg", ""},
+        UriCase{"PercentAtTheEnd", "https://site.test/a?q=%", "https://site.test/a?q=%25", "https",
+                "site.test", 443, "/a", "?q=%"},
+        UriCase{"PercentWithOneHexDigit", "https://site.test/a?q=%4", "https://site.test/a?q=%254", "https",
+                "site.test", 443, "/a", "?q=%4"},
+        UriCase{"MalformedEscapeInQuery", "https://site.test/?q=%ZZ", "https://site.test/?q=%25ZZ", "https",
+                "site.test", 443, "/", "?q=%ZZ"},
+        UriCase{"EscapeNextToALonePercent", "https://site.test/a%%41", "https://site.test/a%25A", "https",
+                "site.test", 443, "/a%%41", ""},
+        UriCase{"QuotesCaretBackquoteAngles", "https://site.test/a\"b^c`d<e>?q=\"^`<>",
+                "https://site.test/a%22b%5Ec%60d%3Ce%3E?q=%22%5E%60%3C%3E", "https", "site.test", 443,
+                "/a\"b^c`d<e>", "?q=\"^`<>"},
+        UriCase{"InTheFragment", "https://site.test/a#{x|y}", "https://site.test/a#%7Bx%7Cy%7D", "https",
+                "site.test", 443, "/a", ""},
         UriCase{"AppResourceAddress", "ms-appx:///MainPage.xaml", "ms-appx:///MainPage.xaml", "ms-appx", "",
                 -1, "/MainPage.xaml", ""},
         UriCase{"SchemeWithPathOnly", "mailto:someone@site.test", "mailto:someone@site.test", "mailto", "",
@@ -106,24 +127,23 @@ TEST_P(UriInvalidTest, Throws) {
     EXPECT_THROW(Uri{GetParam().Text}, UriFormatException);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UriInvalidTest,
-                         testing::Values(InvalidCase{"Empty", ""},
-                                         InvalidCase{"RelativePath", "relative/path"},
-                                         InvalidCase{"AbsolutePathOnly", "/api/index.php"},
-                                         InvalidCase{"QueryOnly", "?group_id=1"},
-                                         InvalidCase{"LeadingSpace", " https://site.test/"},
-                                         InvalidCase{"SpaceInHost", "https://site test/"},
-                                         InvalidCase{"TabInHost", "https://site\t.test/"},
-                                         InvalidCase{"ControlCharacterInQuery", "https://site.test/?q=\x01"},
-                                         InvalidCase{"NulByte", std::string("https://site.test/\0x", 20)},
-                                         InvalidCase{"MalformedEscape", "https://site.test/?q=%ZZ"},
-                                         InvalidCase{"PortOutOfRange", "https://site.test:99999/"},
-                                         InvalidCase{"PortNotANumber", "https://site.test:port/"},
-                                         InvalidCase{"HttpsWithoutHost", "https:///path"},
-                                         InvalidCase{"HttpsWithoutAuthority", "https:path"},
-                                         InvalidCase{"SchemeOnly", "mailto:"},
-                                         InvalidCase{"InvalidUtf8", "https://site.test/\xFF"}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UriInvalidTest,
+    testing::Values(
+        InvalidCase{"Empty", ""}, InvalidCase{"RelativePath", "relative/path"},
+        InvalidCase{"AbsolutePathOnly", "/api/index.php"}, InvalidCase{"QueryOnly", "?group_id=1"},
+        InvalidCase{"LeadingSpace", " https://site.test/"}, InvalidCase{"SpaceInHost", "https://site test/"},
+        InvalidCase{"TabInHost", "https://site\t.test/"},
+        InvalidCase{"ControlCharacterInQuery", "https://site.test/?q=\x01"},
+        InvalidCase{"NulByte", std::string("https://site.test/\0x", 20)},
+        InvalidCase{"BarInHost", "https://site|test/"}, InvalidCase{"BraceInHost", "https://{site}.test/"},
+        InvalidCase{"LonePercentInHost", "https://site%zz.test/"},
+        InvalidCase{"RelativeWithBar", "posters/a|b.jpg"}, InvalidCase{"BarInScheme", "ht|tp://site.test/"},
+        InvalidCase{"PortOutOfRange", "https://site.test:99999/"},
+        InvalidCase{"PortNotANumber", "https://site.test:port/"},
+        InvalidCase{"HttpsWithoutHost", "https:///path"}, InvalidCase{"HttpsWithoutAuthority", "https:path"},
+        InvalidCase{"SchemeOnly", "mailto:"}, InvalidCase{"InvalidUtf8", "https://site.test/\xFF"}),
+    [](const auto& info) { return info.param.Name; });
 
 TEST(UriTest, ErrorMessageNamesTheText) {
     try {
