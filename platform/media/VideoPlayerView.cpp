@@ -1,5 +1,6 @@
 #include "platform/media/VideoPlayerView.h"
 
+#include "platform/media/StreamRedirects.h"
 #include "platform/media/TransportControls.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStyleHints>
+#include <QTimer>
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -52,8 +54,16 @@ QString FallbackReason(QMediaPlayer::Error error) {
 
 } // namespace
 
-VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent), _audio(new QAudioOutput(this)) {
+VideoPlayerView::VideoPlayerView(QWidget* parent)
+    : QWidget(parent), _audio(new QAudioOutput(this)), _stallTimer(new QTimer(this)) {
     _tapClock.start();
+    _stallTimer->setSingleShot(true);
+    connect(_stallTimer, &QTimer::timeout, this, [this] {
+        if (ExpectsProgress()) {
+            ShowFailure(QMediaPlayer::NetworkError, tr("the video stopped arriving from the server"));
+            _player->stop();
+        }
+    });
 
     _stage = new QWidget(this);
     _stage->setObjectName(QStringLiteral("PlayerStage"));
@@ -109,6 +119,8 @@ void VideoPlayerView::AttachNewPlayer() {
         _player->deleteLater();
     }
     _player = new QMediaPlayer(this);
+    // GStreamer is set up with the first player, and the guard must be in place before a stream opens.
+    GuardStreamRedirects();
     // With no sound device the backend's automatic sink falls back to a silent one, so the output is
     // always attached and the volume and mute controls always have something to act on.
     _player->setAudioOutput(_audio);
@@ -118,6 +130,8 @@ void VideoPlayerView::AttachNewPlayer() {
     }
 
     connect(_player, &QMediaPlayer::positionChanged, this, &VideoPlayerView::PositionChanged);
+    connect(_player, &QMediaPlayer::positionChanged, this, &VideoPlayerView::WatchProgress);
+    connect(_player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayerView::WatchProgress);
     // The backend reports the status, the duration and whether the stream seeks in separate steps, in
     // either order; a kept position goes to the player once all three allow it.
     connect(_player, &QMediaPlayer::durationChanged, this, &VideoPlayerView::ApplyPendingPosition);
@@ -128,6 +142,7 @@ void VideoPlayerView::AttachNewPlayer() {
         } else {
             ApplyPendingPosition();
         }
+        WatchProgress();
     });
     connect(_player, &QMediaPlayer::errorOccurred, this, &VideoPlayerView::ShowFailure);
 }
@@ -156,6 +171,7 @@ void VideoPlayerView::SetSource(const QUrl& source) {
     if (!source.isEmpty() && _autoPlay) {
         _player->play();
     }
+    WatchProgress();
 }
 
 QUrl VideoPlayerView::Source() const {
@@ -177,6 +193,42 @@ void VideoPlayerView::SetTransportControlsEnabled(bool enabled) {
 
 bool VideoPlayerView::TransportControlsEnabled() const {
     return _controlsEnabled;
+}
+
+void VideoPlayerView::SetStallTimeout(milliseconds timeout) {
+    _stallTimeout = timeout;
+    WatchProgress();
+}
+
+milliseconds VideoPlayerView::StallTimeout() const {
+    return _stallTimeout;
+}
+
+// While opening, and while playing on, the stream must keep the media moving; a paused, loaded or
+// finished one may rest as long as it likes.
+bool VideoPlayerView::ExpectsProgress() const {
+    if (_failureMessage || _player->source().isEmpty()) {
+        return false;
+    }
+    switch (_player->mediaStatus()) {
+    case QMediaPlayer::LoadingMedia:
+        return true;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::EndOfMedia:
+    case QMediaPlayer::InvalidMedia:
+        return false;
+    default:
+        return _player->playbackState() == QMediaPlayer::PlayingState;
+    }
+}
+
+// Every sign of progress (a new status, a new position) starts the wait again.
+void VideoPlayerView::WatchProgress() {
+    if (ExpectsProgress()) {
+        _stallTimer->start(_stallTimeout);
+    } else {
+        _stallTimer->stop();
+    }
 }
 
 bool VideoPlayerView::CanSeek() const {
@@ -249,6 +301,7 @@ void VideoPlayerView::ShowFailure(QMediaPlayer::Error error, const QString& reas
                              .arg(reason.trimmed().isEmpty() ? FallbackReason(error) : reason.trimmed());
     _failureMessage = text;
     _pendingPosition.reset();
+    _stallTimer->stop();
     _failure->setText(text);
     _surface->setCurrentWidget(_failure);
     emit FailureShown(text);
