@@ -148,15 +148,36 @@ void VideoPlayerView::AttachNewPlayer() {
 }
 
 VideoPlayerView::~VideoPlayerView() {
-    _player->stop();
-    _player->setVideoOutput(nullptr);
+    // Deleted while still attached: stopping it or detaching its video output first would wait on the
+    // running pipeline (about 0.3 s for the video output) for nothing.
+    _player->disconnect(this);
+    delete _player;
+    _player = nullptr;
     // While full window the stage belongs to the top-level window, which would otherwise keep it.
     if (_fullWindow && _stage != nullptr && _stage->parent() != this) {
         delete _stage.data();
     }
 }
 
+void VideoPlayerView::ReleasePipeline() {
+    _stallTimer->stop();
+    ClearFailure();
+    _pendingPosition.reset();
+    // The old player goes before the new one takes the picture: a player that is deleted lets go of the
+    // video output it had, even when another player holds it by then.
+    QMediaPlayer* old = _player;
+    old->disconnect(this);
+    delete old;
+    _player = nullptr;
+    AttachNewPlayer();
+}
+
 void VideoPlayerView::SetSource(const QUrl& source) {
+    // The same stream again, while it opens or plays: it goes on as it is rather than opening anew.
+    if (!source.isEmpty() && source == _player->source() && !_failureMessage &&
+        _player->error() == QMediaPlayer::NoError) {
+        return;
+    }
     // After a failure the GStreamer pipeline can stay wedged and still deliver the old stream's errors, so
     // the next stream gets a player of its own.
     if (_failureMessage || _player->error() != QMediaPlayer::NoError) {

@@ -32,8 +32,13 @@ public:
     ~VideoPlayerView() override;
 
     // Opens the stream at the address in place of any earlier one and clears a shown failure; an empty
-    // address stops and leaves the player without a source.
+    // address stops and leaves the player without a source. The address it already plays (or opens),
+    // when nothing failed, changes nothing.
     void SetSource(const QUrl& source);
+
+    // Ends playback and frees the media pipeline at once, without waiting for it to wind down; the
+    // player is then as new, without a source. For a player that is going away.
+    void ReleasePipeline();
     QUrl Source() const;
 
     // Whether a newly set source starts playing by itself; on by default.

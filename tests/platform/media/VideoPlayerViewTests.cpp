@@ -77,6 +77,24 @@ TEST_F(VideoPlayerViewTest, PlaysFilmFromSiteSignedByAddedAuthority) {
     EXPECT_EQ(_view->Duration(), Film);
 }
 
+TEST_F(VideoPlayerViewTest, SameSourceAgainPlaysOnAndReleasedPlayerStartsAfresh) {
+    const QUrl film = Site().TrustedUrl("/film.mp4");
+    _view->SetSource(film);
+    ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 1500ms || _view->FailureMessage(); }));
+
+    _view->SetSource(film);
+    EXPECT_GE(_view->Position(), 1500ms) << "the stream was opened again";
+    EXPECT_EQ(_view->PlaybackState(), QMediaPlayer::PlayingState);
+
+    _view->ReleasePipeline();
+    EXPECT_TRUE(_view->Source().isEmpty());
+    EXPECT_EQ(_view->MediaStatus(), QMediaPlayer::NoMedia);
+    EXPECT_EQ(_view->Position(), 0ms);
+    _view->SetSource(film);
+    ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 500ms || _view->FailureMessage(); }));
+    EXPECT_EQ(_view->FailureMessage(), std::nullopt);
+}
+
 TEST_F(VideoPlayerViewTest, AutoPlayOffLoadsWithoutPlaying) {
     _view->SetAutoPlay(false);
     _view->SetSource(Site().TrustedUrl("/film.mp4"));
