@@ -5,7 +5,7 @@ visit print the program's resident memory and how long the catalogue took to sho
   soak.py --app PROGRAM --site PROGRAM --tls DIR [--visits 20] [--shots DIR]
 
 Drives the real window as the end-to-end run does, with its own helpers. The back time is measured from
-the key press to the first picture of the screen whose search box looks as it did on the catalogue
+the key press to the first picture of the screen whose search button looks as it did on the catalogue
 before; one picture (printed as "picture") bounds how finely that can be seen. Run it through scripts/soak.sh, which gives it a
 virtual display and a network of its own.
 """
@@ -54,7 +54,7 @@ def main():
         run.start_app()
         d = run.desktop
         cards = wait_until("the catalogue", lambda: catalogue(run), 60).cards()
-        search = MainPageView.of(run.tree()).search_box.rect
+        search = MainPageView.of(run.tree()).search_button.rect
         shown = d.picture().region(search)
         reads = []
         backs = []

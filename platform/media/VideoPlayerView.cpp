@@ -2,6 +2,7 @@
 
 #include "platform/media/StreamRedirects.h"
 #include "platform/media/TransportControls.h"
+#include "platform/media/TrustedAuthorities.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -10,10 +11,13 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStyleHints>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -170,6 +174,10 @@ void VideoPlayerView::ReleasePipeline() {
     delete old;
     _player = nullptr;
     AttachNewPlayer();
+    // The pipeline's threads freed most of what they held; hand that back to the system rather than keep
+    // it in the allocator's arenas, which otherwise grow with every film. Trimming walks every arena, so
+    // it runs off the UI thread.
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
 void VideoPlayerView::SetSource(const QUrl& source) {
@@ -185,6 +193,9 @@ void VideoPlayerView::SetSource(const QUrl& source) {
     }
     ClearFailure();
     _pendingPosition.reset();
+    if (!source.isEmpty()) {
+        AwaitTrustedAuthorities();
+    }
     if (source.isEmpty()) {
         _player->stop();
     }
