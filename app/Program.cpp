@@ -12,6 +12,8 @@
 
 #include <QGuiApplication>
 
+#include <malloc.h>
+
 #include <string>
 
 namespace Pellumar {
@@ -35,6 +37,9 @@ public:
 } // namespace Pellumar
 
 int main(int argc, char** argv) {
+    // Every media thread would otherwise get an allocator arena of its own, and freed memory stays in
+    // them: resident memory grew by tens of MB per film visited while little of it was in use.
+    mallopt(M_ARENA_MAX, 2);
 #if PELLUMAR_TRUST_SAMPLE_CA
     // A build for the bundled sample site trusts that site's own authority, next to the system's ones; the
     // certificates are still checked, host name included.

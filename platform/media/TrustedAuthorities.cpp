@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -21,7 +22,8 @@ constexpr std::array<const char*, 2> SystemBundles{"/etc/ssl/certs/ca-certificat
                                                    "/etc/pki/tls/certs/ca-bundle.crt"};
 
 std::mutex AuthoritiesMutex;
-std::string ExtraAuthorities; // every PEM added so far, each ending in a newline
+std::string ExtraAuthorities;   // every PEM added so far, each ending in a newline
+std::shared_future<void> Built; // the last database being built off the caller's thread
 
 std::string ReadSystemBundle() {
     for (const char* path : SystemBundles) {
@@ -91,17 +93,35 @@ void AddTrustedAuthority(std::string pem) {
     }
 
     const std::lock_guard lock(AuthoritiesMutex);
-    std::string anchors = ReadSystemBundle();
-    if (!anchors.empty() && anchors.back() != '\n') {
-        anchors.push_back('\n');
-    }
-    anchors += ExtraAuthorities;
-    anchors += pem;
-
-    GTlsDatabase* database = MakeDatabase(anchors);
-    g_tls_backend_set_default_database(g_tls_backend_get_default(), database);
-    g_object_unref(database);
     ExtraAuthorities += pem;
+    // Parsing the system bundle takes GnuTLS some milliseconds, so the database is built on a thread of
+    // its own; every stream waits for it (AwaitTrustedAuthorities) before it opens. Each build holds all
+    // authorities added so far and waits for the one before, so the last one added wins.
+    std::shared_future<void> before = Built;
+    Built = std::async(std::launch::async, [before, extra = ExtraAuthorities] {
+                if (before.valid()) {
+                    before.wait();
+                }
+                std::string anchors = ReadSystemBundle();
+                if (!anchors.empty() && anchors.back() != '\n') {
+                    anchors.push_back('\n');
+                }
+                anchors += extra;
+                GTlsDatabase* database = MakeDatabase(anchors);
+                g_tls_backend_set_default_database(g_tls_backend_get_default(), database);
+                g_object_unref(database);
+            }).share();
+}
+
+void AwaitTrustedAuthorities() {
+    std::shared_future<void> built;
+    {
+        const std::lock_guard lock(AuthoritiesMutex);
+        built = Built;
+    }
+    if (built.valid()) {
+        built.get(); // rethrows a failed build
+    }
 }
 
 } // namespace platform::media

@@ -1,6 +1,8 @@
 #include "platform/media/VideoPlayerView.h"
 
+#include "platform/media/StreamRedirects.h"
 #include "platform/media/TransportControls.h"
+#include "platform/media/TrustedAuthorities.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -9,9 +11,13 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStyleHints>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -52,8 +58,16 @@ QString FallbackReason(QMediaPlayer::Error error) {
 
 } // namespace
 
-VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent), _audio(new QAudioOutput(this)) {
+VideoPlayerView::VideoPlayerView(QWidget* parent)
+    : QWidget(parent), _audio(new QAudioOutput(this)), _stallTimer(new QTimer(this)) {
     _tapClock.start();
+    _stallTimer->setSingleShot(true);
+    connect(_stallTimer, &QTimer::timeout, this, [this] {
+        if (ExpectsProgress()) {
+            ShowFailure(QMediaPlayer::NetworkError, tr("the video stopped arriving from the server"));
+            _player->stop();
+        }
+    });
 
     _stage = new QWidget(this);
     _stage->setObjectName(QStringLiteral("PlayerStage"));
@@ -109,6 +123,8 @@ void VideoPlayerView::AttachNewPlayer() {
         _player->deleteLater();
     }
     _player = new QMediaPlayer(this);
+    // GStreamer is set up with the first player, and the guard must be in place before a stream opens.
+    GuardStreamRedirects();
     // With no sound device the backend's automatic sink falls back to a silent one, so the output is
     // always attached and the volume and mute controls always have something to act on.
     _player->setAudioOutput(_audio);
@@ -118,6 +134,8 @@ void VideoPlayerView::AttachNewPlayer() {
     }
 
     connect(_player, &QMediaPlayer::positionChanged, this, &VideoPlayerView::PositionChanged);
+    connect(_player, &QMediaPlayer::positionChanged, this, &VideoPlayerView::WatchProgress);
+    connect(_player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayerView::WatchProgress);
     // The backend reports the status, the duration and whether the stream seeks in separate steps, in
     // either order; a kept position goes to the player once all three allow it.
     connect(_player, &QMediaPlayer::durationChanged, this, &VideoPlayerView::ApplyPendingPosition);
@@ -128,20 +146,46 @@ void VideoPlayerView::AttachNewPlayer() {
         } else {
             ApplyPendingPosition();
         }
+        WatchProgress();
     });
     connect(_player, &QMediaPlayer::errorOccurred, this, &VideoPlayerView::ShowFailure);
 }
 
 VideoPlayerView::~VideoPlayerView() {
-    _player->stop();
-    _player->setVideoOutput(nullptr);
+    // Deleted while still attached: stopping it or detaching its video output first would wait on the
+    // running pipeline (about 0.3 s for the video output) for nothing.
+    _player->disconnect(this);
+    delete _player;
+    _player = nullptr;
     // While full window the stage belongs to the top-level window, which would otherwise keep it.
     if (_fullWindow && _stage != nullptr && _stage->parent() != this) {
         delete _stage.data();
     }
 }
 
+void VideoPlayerView::ReleasePipeline() {
+    _stallTimer->stop();
+    ClearFailure();
+    _pendingPosition.reset();
+    // The old player goes before the new one takes the picture: a player that is deleted lets go of the
+    // video output it had, even when another player holds it by then.
+    QMediaPlayer* old = _player;
+    old->disconnect(this);
+    delete old;
+    _player = nullptr;
+    AttachNewPlayer();
+    // The pipeline's threads freed most of what they held; hand that back to the system rather than keep
+    // it in the allocator's arenas, which otherwise grow with every film. Trimming walks every arena, so
+    // it runs off the UI thread.
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+}
+
 void VideoPlayerView::SetSource(const QUrl& source) {
+    // The same stream again, while it opens or plays: it goes on as it is rather than opening anew.
+    if (!source.isEmpty() && source == _player->source() && !_failureMessage &&
+        _player->error() == QMediaPlayer::NoError) {
+        return;
+    }
     // After a failure the GStreamer pipeline can stay wedged and still deliver the old stream's errors, so
     // the next stream gets a player of its own.
     if (_failureMessage || _player->error() != QMediaPlayer::NoError) {
@@ -149,6 +193,9 @@ void VideoPlayerView::SetSource(const QUrl& source) {
     }
     ClearFailure();
     _pendingPosition.reset();
+    if (!source.isEmpty()) {
+        AwaitTrustedAuthorities();
+    }
     if (source.isEmpty()) {
         _player->stop();
     }
@@ -156,6 +203,7 @@ void VideoPlayerView::SetSource(const QUrl& source) {
     if (!source.isEmpty() && _autoPlay) {
         _player->play();
     }
+    WatchProgress();
 }
 
 QUrl VideoPlayerView::Source() const {
@@ -177,6 +225,42 @@ void VideoPlayerView::SetTransportControlsEnabled(bool enabled) {
 
 bool VideoPlayerView::TransportControlsEnabled() const {
     return _controlsEnabled;
+}
+
+void VideoPlayerView::SetStallTimeout(milliseconds timeout) {
+    _stallTimeout = timeout;
+    WatchProgress();
+}
+
+milliseconds VideoPlayerView::StallTimeout() const {
+    return _stallTimeout;
+}
+
+// While opening, and while playing on, the stream must keep the media moving; a paused, loaded or
+// finished one may rest as long as it likes.
+bool VideoPlayerView::ExpectsProgress() const {
+    if (_failureMessage || _player->source().isEmpty()) {
+        return false;
+    }
+    switch (_player->mediaStatus()) {
+    case QMediaPlayer::LoadingMedia:
+        return true;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::EndOfMedia:
+    case QMediaPlayer::InvalidMedia:
+        return false;
+    default:
+        return _player->playbackState() == QMediaPlayer::PlayingState;
+    }
+}
+
+// Every sign of progress (a new status, a new position) starts the wait again.
+void VideoPlayerView::WatchProgress() {
+    if (ExpectsProgress()) {
+        _stallTimer->start(_stallTimeout);
+    } else {
+        _stallTimer->stop();
+    }
 }
 
 bool VideoPlayerView::CanSeek() const {
@@ -249,6 +333,7 @@ void VideoPlayerView::ShowFailure(QMediaPlayer::Error error, const QString& reas
                              .arg(reason.trimmed().isEmpty() ? FallbackReason(error) : reason.trimmed());
     _failureMessage = text;
     _pendingPosition.reset();
+    _stallTimer->stop();
     _failure->setText(text);
     _surface->setCurrentWidget(_failure);
     emit FailureShown(text);

@@ -1,7 +1,8 @@
 #pragma once
 // A video player widget over Qt Multimedia: opens a stream by address, clamps every seek into the media,
 // reports double clicks and double taps on the picture, shows failures in its own area and, when enabled,
-// a bar of transport controls.
+// a bar of transport controls. Streams stay on TLS (a redirect is followed only to an https:// address),
+// and a stream that makes no progress for StallTimeout ends with the player's message.
 
 #include <QElapsedTimer>
 #include <QMediaPlayer>
@@ -16,6 +17,7 @@
 class QAudioOutput;
 class QLabel;
 class QStackedWidget;
+class QTimer;
 class QVideoWidget;
 
 namespace platform::media {
@@ -30,8 +32,13 @@ public:
     ~VideoPlayerView() override;
 
     // Opens the stream at the address in place of any earlier one and clears a shown failure; an empty
-    // address stops and leaves the player without a source.
+    // address stops and leaves the player without a source. The address it already plays (or opens),
+    // when nothing failed, changes nothing.
     void SetSource(const QUrl& source);
+
+    // Ends playback and frees the media pipeline at once, without waiting for it to wind down; the
+    // player is then as new, without a source. For a player that is going away.
+    void ReleasePipeline();
     QUrl Source() const;
 
     // Whether a newly set source starts playing by itself; on by default.
@@ -53,6 +60,12 @@ public:
     void Pause();
     QMediaPlayer::PlaybackState PlaybackState() const;
     QMediaPlayer::MediaStatus MediaStatus() const;
+
+    // How long a stream may make no progress (the media neither loads nor plays on) before it ends with
+    // the player's message; the HTTP client's time-out by default.
+    void SetStallTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds StallTimeout() const;
+    static constexpr std::chrono::milliseconds DefaultStallTimeout{std::chrono::seconds(100)};
 
     // The failure text shown in the player's area, absent while nothing failed.
     std::optional<QString> FailureMessage() const;
@@ -79,6 +92,8 @@ private:
     std::chrono::milliseconds Clamp(std::chrono::milliseconds position) const;
     void ApplyPendingPosition();
     void ShowFailure(QMediaPlayer::Error error, const QString& reason);
+    bool ExpectsProgress() const;
+    void WatchProgress();
     void ClearFailure();
     QPointF ToView(const QWidget* surface, QPointF point) const;
     void WatchSurface(QWidget* widget);
@@ -91,6 +106,8 @@ private:
     QVideoWidget* _video;
     QLabel* _failure;
     TransportControls* _controls = nullptr;
+    QTimer* _stallTimer;
+    std::chrono::milliseconds _stallTimeout = DefaultStallTimeout;
     bool _autoPlay = true;
     bool _controlsEnabled = false;
     bool _fullWindow = false;

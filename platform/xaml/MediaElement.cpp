@@ -30,7 +30,8 @@ MediaElement::~MediaElement() {
     if (auto* player = Player()) {
         // Nothing may reach this element from the widget once it is going (the widget is deleted later).
         QObject::disconnect(player, &media::VideoPlayerView::DoubleTapped, nullptr, nullptr);
-        player->SetSource(QUrl());
+        // Stopping through an empty source would hold the UI thread while the pipeline winds down.
+        player->ReleasePipeline();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -70,10 +72,40 @@ void MakeCertificates(const QString& dir, const QString& prefix) {
                     QStringLiteral("-out"), leaf + QStringLiteral(".pem")});
 }
 
+// Plain HTTP on loopback, serving the film too: what a redirect away from TLS would lead to.
+struct PlainServer {
+    httplib::Server Http;
+    std::thread Thread;
+    int Port = 0;
+    std::atomic<int> Requests = 0;
+
+    explicit PlainServer(const std::string& film) {
+        Http.Get("/film.mp4", [this, &film](const httplib::Request&, httplib::Response& res) {
+            ++Requests;
+            res.set_header("Accept-Ranges", "bytes");
+            res.set_content(film, "video/mp4");
+        });
+        Port = Http.bind_to_any_port("127.0.0.1");
+        if (Port <= 0) {
+            throw std::runtime_error("the test HTTP server cannot listen");
+        }
+        Thread = std::thread([this] { Http.listen_after_bind(); });
+    }
+
+    ~PlainServer() {
+        Http.stop();
+        Thread.join();
+    }
+
+    PlainServer(const PlainServer&) = delete;
+    PlainServer& operator=(const PlainServer&) = delete;
+};
+
 struct Server {
     std::unique_ptr<httplib::SSLServer> Http;
     std::thread Thread;
     int Port = 0;
+    std::atomic<bool> Stopping = false;
 
     Server(const QString& dir, const QString& prefix, const std::string& film, const std::string& notes) {
         const QString leaf = dir + QLatin1Char('/') + prefix + QStringLiteral("-leaf");
@@ -91,17 +123,44 @@ struct Server {
         Http->Get("/notes.txt", [&notes](const httplib::Request&, httplib::Response& res) {
             res.set_content(notes, "text/plain");
         });
+        // The film, one byte every tenth of a second: the stream never stops, nor does it ever load.
+        Http->Get("/trickle.mp4", [this, &film](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "video/mp4", [this, &film](size_t offset, httplib::DataSink& sink) {
+                    if (Stopping || offset >= film.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the pace of the trickle
+                    return sink.write(film.data() + offset, 1);
+                });
+        });
         Port = Http->bind_to_any_port("127.0.0.1");
         if (Port <= 0) {
             throw std::runtime_error("the test HTTPS server cannot listen");
         }
+    }
+
+    // The socket already listens once bound, so clients may connect before the loop runs; routes are
+    // all added before.
+    void Start() {
         Thread = std::thread([this] { Http->listen_after_bind(); });
-        // The socket already listens once bound, so clients may connect before the loop runs.
+    }
+
+    // Answers GET of the path with a redirect to the location.
+    void Redirect(const std::string& path, const std::string& location) {
+        Http->Get(path, [location](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", location);
+        });
     }
 
     ~Server() {
+        Stopping = true;
         Http->stop();
-        Thread.join();
+        if (Thread.joinable()) {
+            Thread.join();
+        }
     }
 
     Server(const Server&) = delete;
@@ -121,6 +180,7 @@ struct MediaTestSite::State {
     std::string Notes;
     std::unique_ptr<Server> Trusted;
     std::unique_ptr<Server> Untrusted;
+    std::unique_ptr<PlainServer> Plain;
 };
 
 MediaTestSite& MediaTestSite::Get() {
@@ -177,6 +237,22 @@ MediaTestSite::MediaTestSite() : _state(std::make_unique<State>()) {
     _state->Trusted = std::make_unique<Server>(dir, QStringLiteral("trusted"), _state->Film, _state->Notes);
     _state->Untrusted =
         std::make_unique<Server>(dir, QStringLiteral("untrusted"), _state->Film, _state->Notes);
+    _state->Plain = std::make_unique<PlainServer>(_state->Film);
+
+    const std::string trusted = std::to_string(_state->Trusted->Port);
+    _state->Trusted->Redirect("/elsewhere.mp4", "https://localhost:" + trusted + "/film.mp4");
+    _state->Trusted->Redirect("/relative.mp4", "/film.mp4");
+    _state->Trusted->Redirect("/plain.mp4",
+                              "http://127.0.0.1:" + std::to_string(_state->Plain->Port) + "/film.mp4");
+    _state->Trusted->Redirect("/untrusted.mp4",
+                              "https://127.0.0.1:" + std::to_string(_state->Untrusted->Port) + "/film.mp4");
+    _state->Trusted->Redirect("/other-scheme.mp4", "ftp://127.0.0.1:" + trusted + "/film.mp4");
+    _state->Trusted->Start();
+    _state->Untrusted->Start();
+}
+
+int MediaTestSite::PlainHttpRequests() const {
+    return _state->Plain->Requests;
 }
 
 MediaTestSite::~MediaTestSite() = default;

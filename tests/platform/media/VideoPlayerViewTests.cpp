@@ -77,6 +77,24 @@ TEST_F(VideoPlayerViewTest, PlaysFilmFromSiteSignedByAddedAuthority) {
     EXPECT_EQ(_view->Duration(), Film);
 }
 
+TEST_F(VideoPlayerViewTest, SameSourceAgainPlaysOnAndReleasedPlayerStartsAfresh) {
+    const QUrl film = Site().TrustedUrl("/film.mp4");
+    _view->SetSource(film);
+    ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 1500ms || _view->FailureMessage(); }));
+
+    _view->SetSource(film);
+    EXPECT_GE(_view->Position(), 1500ms) << "the stream was opened again";
+    EXPECT_EQ(_view->PlaybackState(), QMediaPlayer::PlayingState);
+
+    _view->ReleasePipeline();
+    EXPECT_TRUE(_view->Source().isEmpty());
+    EXPECT_EQ(_view->MediaStatus(), QMediaPlayer::NoMedia);
+    EXPECT_EQ(_view->Position(), 0ms);
+    _view->SetSource(film);
+    ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 500ms || _view->FailureMessage(); }));
+    EXPECT_EQ(_view->FailureMessage(), std::nullopt);
+}
+
 TEST_F(VideoPlayerViewTest, AutoPlayOffLoadsWithoutPlaying) {
     _view->SetAutoPlay(false);
     _view->SetSource(Site().TrustedUrl("/film.mp4"));
@@ -128,6 +146,71 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PageThatIsNotVideo", [](const auto& site) { return site.TrustedUrl("/notes.txt"); }},
         FailureCase{"MissingPage", [](const auto& site) { return site.TrustedUrl("/gone.mp4"); }}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+struct RedirectCase {
+    const char* Name;
+    const char* Path; // on the trusted server, answered with a redirect
+    bool Plays;
+};
+
+// Names the case in test lists instead of a dump of its bytes.
+[[maybe_unused]] void PrintTo(const RedirectCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class PlayerRedirectTest : public VideoPlayerViewTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+// The stream plays on only through https:// addresses whose certificates check out; nothing is ever asked
+// of a plain HTTP server.
+TEST_P(PlayerRedirectTest, FollowsOnlyToHttps) {
+    const int plainBefore = Site().PlainHttpRequests();
+    _view->SetSource(Site().TrustedUrl(GetParam().Path));
+
+    ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 1500ms || _view->FailureMessage(); }));
+    if (GetParam().Plays) {
+        EXPECT_EQ(_view->FailureMessage(), std::nullopt) << _view->FailureMessage()->toStdString();
+        EXPECT_EQ(_view->Duration(), Film);
+        // A seek asks for a byte range, which follows the same redirect.
+        _view->SetPosition(15s);
+        ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 16s || _view->FailureMessage(); }));
+        EXPECT_EQ(_view->FailureMessage(), std::nullopt);
+    } else {
+        ASSERT_TRUE(_view->FailureMessage().has_value());
+        EXPECT_TRUE(_view->FailureMessage()->startsWith(QStringLiteral("Cannot play this video: ")))
+            << _view->FailureMessage()->toStdString();
+        EXPECT_LT(_view->Position(), 1s);
+    }
+    EXPECT_EQ(Site().PlainHttpRequests(), plainBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirects, PlayerRedirectTest,
+                         ::testing::Values(RedirectCase{"ToAnotherHttpsHost", "/elsewhere.mp4", true},
+                                           RedirectCase{"RelativeLocation", "/relative.mp4", true},
+                                           RedirectCase{"ToPlainHttp", "/plain.mp4", false},
+                                           RedirectCase{"ToHttpsSignedByUntrustedAuthority", "/untrusted.mp4",
+                                                        false},
+                                           RedirectCase{"ToAnotherScheme", "/other-scheme.mp4", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(VideoPlayerViewTest, StreamWithoutProgressEndsWithMessageAfterStallTimeout) {
+    EXPECT_EQ(_view->StallTimeout(), VideoPlayerView::DefaultStallTimeout);
+    _view->SetStallTimeout(2s);
+    QSignalSpy shown(_view, &VideoPlayerView::FailureShown);
+    _view->SetSource(Site().TrustedUrl("/trickle.mp4"));
+
+    ASSERT_TRUE(WaitUntil([&] { return _view->FailureMessage().has_value(); }))
+        << "still " << static_cast<int>(_view->MediaStatus());
+    EXPECT_EQ(*_view->FailureMessage(),
+              QStringLiteral("Cannot play this video: the video stopped arriving from the server"));
+    EXPECT_EQ(shown.count(), 1);
+
+    // A film that loads and then rests paused is no stall.
+    _view->SetAutoPlay(false);
+    _view->SetSource(Site().TrustedUrl("/film.mp4"));
+    ASSERT_TRUE(WaitUntil([&] { return IsLoaded(*_view); }));
+    QSignalSpy again(_view, &VideoPlayerView::FailureShown);
+    EXPECT_FALSE(again.wait(3000)) << _view->FailureMessage().value_or(QString()).toStdString();
+}
 
 enum class Landing { Start, End };
 
