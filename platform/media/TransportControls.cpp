@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
 #include <algorithm>
@@ -61,6 +63,36 @@ QSlider::handle:horizontal:disabled { background: %6; }
 int ToSliderValue(qint64 milliseconds) {
     return static_cast<int>(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
 }
+
+// A slider that jumps to the clicked point and goes on as a drag from there, instead of stepping a page
+// towards it: on a timeline a click means "play from here".
+class JumpSlider final : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect handle =
+                style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            const QPoint point = event->position().toPoint();
+            if (!handle.contains(point)) {
+                const QRect groove =
+                    style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+                // The handle's centre travels over the groove less half a handle at each end.
+                const int span = groove.width() - handle.width();
+                const int offset = point.x() - groove.x() - handle.width() / 2;
+                setSliderPosition(QStyle::sliderValueFromPosition(
+                    minimum(), maximum(), std::clamp(offset, 0, span), span, option.upsideDown));
+            }
+        }
+        // The handle is now under the pointer, so Qt takes the press as the start of a drag: the release
+        // seeks, and moving before it drags as usual.
+        QSlider::mousePressEvent(event);
+    }
+};
 
 enum class Icon { Play, Pause, Volume, Muted, FullWindow, LeaveFullWindow };
 
@@ -190,7 +222,7 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
     setStyleSheet(BarStyle());
 
     _playPause = new TransportButton(QStringLiteral("PlayPauseButton"), tr("Play"), Icon::Play, this);
-    _timeline = new QSlider(Qt::Horizontal, this);
+    _timeline = new JumpSlider(Qt::Horizontal, this);
     _timeline->setObjectName(QStringLiteral("TimelineSlider"));
     _timeline->setAccessibleName(tr("Timeline"));
     _timeline->setRange(0, 0);

@@ -234,4 +234,69 @@ std::vector<LookCase> LookCases() {
 INSTANTIATE_TEST_SUITE_P(Controls, TransportLookTest, ::testing::ValuesIn(LookCases()),
                          [](const auto& info) { return AtScale(info.param.Name); });
 
+struct SeekCase {
+    const char* Name;
+    double From;    // where playback stands before the click, as a fraction of the film
+    double Clicked; // where the timeline is clicked, as a fraction of its width
+};
+
+[[maybe_unused]] void PrintTo(const SeekCase& c, std::ostream* out) {
+    *out << AtScale(c.Name);
+}
+
+class TimelineClickTest : public ::testing::TestWithParam<SeekCase> {
+protected:
+    static void SetUpTestSuite() {
+        static const bool trusted = [] {
+            platform::media::AddTrustedAuthority(MediaTestSite::Get().AuthorityPem());
+            return true;
+        }();
+        (void)trusted;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(EnvironmentSet);
+        auto* layout = new QVBoxLayout(&_window);
+        _view = new VideoPlayerView(&_window);
+        layout->addWidget(_view);
+        _view->SetTransportControlsEnabled(true);
+        _window.resize(800, 360);
+        _window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&_window));
+    }
+
+    QWidget _window;
+    VideoPlayerView* _view = nullptr;
+};
+
+TEST_P(TimelineClickTest, ClickSeeksToClickedPoint) {
+    const SeekCase& row = GetParam();
+    const std::chrono::milliseconds film = std::chrono::seconds(MediaTestSite::FilmSeconds);
+    _view->SetAutoPlay(false);
+    _view->SetSource(MediaTestSite::Get().TrustedUrl("/film.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _view->Duration() == film; }, 30'000));
+    auto* timeline = _view->findChild<QSlider*>(QStringLiteral("TimelineSlider"));
+    ASSERT_NE(timeline, nullptr);
+    const auto from = std::chrono::milliseconds(std::lround(row.From * film.count()));
+    _view->SetPosition(from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::chrono::abs(_view->Position() - from) < 500ms; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(timeline->value() - from.count()) < 500; }, 30'000));
+
+    const QPoint point(static_cast<int>(row.Clicked * timeline->width()), timeline->height() / 2);
+    QTest::mouseClick(timeline, Qt::LeftButton, {}, point);
+
+    // The handle's travel is a little shorter than the slider, so the landing may differ by a few pixels.
+    const auto target = std::chrono::milliseconds(std::lround(row.Clicked * film.count()));
+    const auto near = [&] { return std::chrono::abs(_view->Position() - target) <= 1s; };
+    EXPECT_TRUE(QTest::qWaitFor(near, 30'000))
+        << "clicked at " << target.count() << " ms, landed at " << _view->Position().count() << " ms";
+    EXPECT_LE(std::abs(timeline->value() - target.count()), 1000) << timeline->value();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TimelineClickTest,
+                         ::testing::Values(SeekCase{"AheadOfHandle", 0.0, 0.25},
+                                           SeekCase{"FarAhead", 0.0, 0.8},
+                                           SeekCase{"BehindHandle", 0.75, 0.1}),
+                         [](const auto& info) { return AtScale(info.param.Name); });
+
 } // namespace
