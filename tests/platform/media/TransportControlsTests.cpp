@@ -1,6 +1,6 @@
-// The transport bar as it is seen and clicked: contrast of every control in every state, read from
-// rendered pixels at the scale the executable was built for, and a click on the timeline seeking to the
-// clicked point of a real film.
+// The player as it is seen and clicked: contrast of every transport control in every state, read from
+// rendered pixels at the scale the executable was built for; a click on the timeline seeking to the
+// clicked point of a real film; the picture drawn again when it is resized after the film has ended.
 #include "platform/media/TransportControls.h"
 #include "platform/media/TrustedAuthorities.h"
 #include "platform/media/VideoPlayerView.h"
@@ -11,11 +11,15 @@
 #include <QCursor>
 #include <QImage>
 #include <QMediaPlayer>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 
 #include <gtest/gtest.h>
 
@@ -298,5 +302,27 @@ INSTANTIATE_TEST_SUITE_P(Points, TimelineClickTest,
                                            SeekCase{"FarAhead", 0.0, 0.8},
                                            SeekCase{"BehindHandle", 0.75, 0.1}),
                          [](const auto& info) { return AtScale(info.param.Name); });
+
+TEST_F(TimelineClickTest, PictureFollowsResizeAfterFilmEnds) {
+    const std::chrono::milliseconds film = std::chrono::seconds(MediaTestSite::FilmSeconds);
+    _view->SetSource(MediaTestSite::Get().TrustedUrl("/film.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _view->Duration() == film; }, 30'000));
+    _view->SetPosition(film);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _view->MediaStatus() == QMediaPlayer::EndOfMedia; }, 30'000));
+    QVideoSink* sink = _view->findChild<QVideoWidget*>()->videoSink();
+    ASSERT_TRUE(sink->videoFrame().isValid()) << "the last frame stays shown";
+
+    // No frame arrives any more: the picture is redrawn at its new size only if the frame is handed over
+    // again.
+    QSignalSpy frames(sink, &QVideoSink::videoFrameChanged);
+    _window.resize(_window.width() - 200, _window.height() - 60);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(frames.begin(), frames.end(), [](const QList<QVariant>& args) {
+                return args.at(0).value<QVideoFrame>().isValid();
+            });
+        },
+        10'000));
+}
 
 } // namespace
