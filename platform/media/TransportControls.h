@@ -1,6 +1,7 @@
 #pragma once
 // The player's bar of transport controls: play/pause, a timeline with the time, volume, mute and the
-// full-window toggle, in the app's dark style.
+// full-window toggle, in the app's dark style. The buttons' icons are painted as vector shapes, so they are
+// sharp at any scale and keep their contrast in every state; the bar lives on the UI thread.
 
 #include <QMediaPlayer>
 #include <QWidget>
@@ -14,6 +15,8 @@ class QSlider;
 class QToolButton;
 
 namespace platform::media {
+
+class TransportButton;
 
 // "m:ss" with the minutes unbounded, so a two-hour film reads "120:00".
 QString FormatClock(std::chrono::milliseconds time);
@@ -42,12 +45,12 @@ private:
     QMediaPlayer* _player = nullptr;
     std::vector<QMetaObject::Connection> _playerConnections;
     QAudioOutput* _audio;
-    QToolButton* _playPause;
+    TransportButton* _playPause;
     QSlider* _timeline;
     QLabel* _time;
-    QToolButton* _mute;
+    TransportButton* _mute;
     QSlider* _volume;
-    QToolButton* _fullWindow;
+    TransportButton* _fullWindow;
 };
 
 } // namespace platform::media

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QTouchEvent>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <malloc.h>
@@ -403,6 +405,23 @@ bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event) {
             SetFullWindow(false);
             return true;
         }
+    }
+    if (watched == _video && event->type() == QEvent::Resize &&
+        _player->playbackState() != QMediaPlayer::PlayingState) {
+        // The picture is drawn again only when the sink's frame changes, so once playback has paused or
+        // ended a resize would leave the last frame at its old size, clipped. Once the widget has taken its
+        // new size, the frame is handed over again as a change.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QVideoSink* sink = _video->videoSink();
+                const QVideoFrame frame = sink->videoFrame();
+                if (frame.isValid()) {
+                    sink->setVideoFrame(QVideoFrame());
+                    sink->setVideoFrame(frame);
+                }
+            },
+            Qt::QueuedConnection);
     }
     if (watched == _stage && event->type() == QEvent::MouseButtonDblClick) {
         return true; // a double click on the bar is no double tap, and must not bubble up as one either
