@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <cmath>
+#include <utility>
 
 namespace platform::xaml {
 
@@ -67,9 +68,10 @@ GridView::~GridView() {
     }
     for (auto& [widget, card] : _cards)
         card->Detach();
-    // The card elements delete their widgets now; those the grid scheduled for deletion are simply gone
-    // first.
+    // The card elements delete their widgets now, retired ones included; those the grid scheduled for
+    // deletion are simply gone first.
     _cards.clear();
+    _retired.clear();
 }
 
 platform::widgets::VirtualWrapGrid* GridView::Grid() const {
@@ -160,10 +162,29 @@ void GridView::RetireCard(QWidget* card) {
     auto element = std::move(it->second);
     _cards.erase(it);
     element->Detach();
-    // The card may be the one whose click is being handled, so its element (and with it the widget)
-    // goes at the event loop's next turn.
+    // The card may be the one whose click is being handled, so its element (and with it the widget) goes
+    // at the event loop's next turn. The grid keeps it until then, not the queued call: a call that never
+    // runs (the grid's widget deleted first, or the application torn down with it still queued) must not
+    // destroy a card from inside Qt's own teardown, and one that runs after the grid is gone finds nothing.
+    _retired.push_back(std::move(element));
+    auto* grid = Grid();
+    if (_releasePending || !grid)
+        return;
+    _releasePending = true;
     QMetaObject::invokeMethod(
-        card, [element = std::move(element)]() mutable { element.reset(); }, Qt::QueuedConnection);
+        grid,
+        [weak = weak_from_this()] {
+            if (auto self = std::static_pointer_cast<GridView>(weak.lock()))
+                self->ReleaseRetiredCards();
+        },
+        Qt::QueuedConnection);
+}
+
+void GridView::ReleaseRetiredCards() {
+    _releasePending = false;
+    // Taken out first, so a card whose going retires another one finds a consistent list.
+    auto retired = std::exchange(_retired, {});
+    retired.clear();
 }
 
 void GridView::Source_VectorChanged(const VectorChangedEventArgs& args) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::widgets {
 class VirtualWrapGrid;
@@ -73,6 +74,7 @@ private:
     void BindCard(QWidget* card, std::size_t index);
     void UnbindCard(QWidget* card);
     void RetireCard(QWidget* card);
+    void ReleaseRetiredCards();
     void Source_VectorChanged(const VectorChangedEventArgs& args);
     void Grid_CardClicked(std::size_t index);
 
@@ -81,6 +83,9 @@ private:
     std::shared_ptr<DataTemplate> _itemTemplate;
     bool _isItemClickEnabled = false;
     std::unordered_map<const QWidget*, std::shared_ptr<FrameworkElement>> _cards;
+    // Cards the grid gave back, kept until the event loop's next turn or until this object goes.
+    std::vector<std::shared_ptr<FrameworkElement>> _retired;
+    bool _releasePending = false;
 };
 
 } // namespace platform::xaml

@@ -324,3 +324,41 @@ TEST_F(GridViewTest, AFailingConnectOfACardIsAnUnhandledError) {
         },
         "Unhandled exception: cannot convert");
 }
+
+TEST_F(GridViewTest, CardsGoWithTheGridAndNothingOfItStaysQueued) {
+    struct Case {
+        const char* Name;
+        // Makes the grid give back cards without the event loop running afterwards.
+        std::function<void(std::shared_ptr<FilmsPage>&)> Retire;
+    };
+    const std::vector<Case> cases = {
+        {"the grid destroyed", [](std::shared_ptr<FilmsPage>& page) { page.reset(); }},
+        {"the view shrunk, then the grid destroyed",
+         [](std::shared_ptr<FilmsPage>& page) {
+             auto* grid = page->FilmsGrid->Grid();
+             grid->resize(grid->width(), 60);
+             grid->LayoutNow();
+             page.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Films = std::make_shared<FilmList>();
+        Show();
+        Append(60);
+        Settle();
+        std::vector<std::weak_ptr<FrameworkElement>> cards;
+        for (std::size_t i = 0; i < Films->Size(); ++i)
+            if (auto card = Page->FilmsGrid->ContainerFromIndex(i))
+                cards.push_back(card);
+        ASSERT_GT(cards.size(), 4u);
+
+        c.Retire(Page);
+
+        // A card kept alive by a queued call would be destroyed whenever that call is dropped, even from
+        // inside the application's teardown.
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            EXPECT_TRUE(cards[i].expired()) << "card " << i;
+        Settle();
+    }
+}
