@@ -2,6 +2,8 @@
 // A grid of cards, one per item of an observable list, made from an item template. Only the cards of the
 // rows in view (plus a margin) exist; scrolling hands a card to another item by replacing its DataContext,
 // so bindings in the template follow and the page's Connect runs once per card made, not per item.
+// Each card is announced to assistive technology by the text of its first text element (its title), and
+// the card under the pointer shows a raised backdrop.
 
 #include "platform/xaml/Control.h"
 #include "platform/xaml/ObservableVector.h"

@@ -10,7 +10,9 @@
 #include "platform/xaml/Page.h"
 #include "platform/xaml/TextBlock.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -361,4 +363,43 @@ TEST_F(GridViewTest, CardsGoWithTheGridAndNothingOfItStaysQueued) {
             EXPECT_TRUE(cards[i].expired()) << "card " << i;
         Settle();
     }
+}
+
+TEST_F(GridViewTest, EachCardIsAnnouncedByItsTitle) {
+    Show();
+    Append(400);
+    Settle();
+    // Far enough down that the cards in view were handed on from other films.
+    ScrollTo(Grid().ItemRect(200).top());
+    for (std::size_t i : {200u, 201u, 205u}) {
+        auto card = Page->FilmsGrid->ContainerFromIndex(i);
+        ASSERT_TRUE(card) << "item " << i;
+        auto* accessible = QAccessible::queryAccessibleInterface(card->Widget());
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), *Films->GetAt(i)->Title) << "item " << i;
+    }
+}
+
+TEST_F(GridViewTest, TheCardUnderThePointerStandsOut) {
+    Show();
+    Append(20);
+    Settle();
+    QWidget* card = Page->FilmsGrid->ContainerFromIndex(5)->Widget();
+    QWidget* view = Grid().viewport();
+    // The card with the gap around it, where the look of a hovered card shows.
+    const QRect around =
+        card->geometry().adjusted(-Grid().Spacing(), -Grid().Spacing(), Grid().Spacing(), Grid().Spacing());
+    const QImage before = view->grab(around).toImage();
+
+    QEnterEvent enter(QPointF(5, 5), card->mapTo(view->window(), QPointF(5, 5)),
+                      card->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(card, &enter);
+    EXPECT_EQ(Grid().HoveredCard(), card);
+    const QImage hovered = view->grab(around).toImage();
+    EXPECT_NE(hovered, before);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &leave);
+    EXPECT_EQ(Grid().HoveredCard(), nullptr);
+    EXPECT_EQ(view->grab(around).toImage(), before);
 }
