@@ -3,6 +3,8 @@
 #include "platform/xaml/Markup.h"
 #include "platform/xaml/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QStaticText>
@@ -195,9 +197,35 @@ TextWidget* TextOf(QWidget* widget) {
     return static_cast<TextWidget*>(widget);
 }
 
+// Text is painted, so without this assistive technology would see an empty, nameless area: a text element
+// is published as static text named by its whole text (not the part that fits), as a label is.
+class TextAccessible final : public QAccessibleWidget {
+public:
+    explicit TextAccessible(TextWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<const TextWidget*>(widget())->text;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* TextAccessibleFactory(const QString&, QObject* object) {
+    // The widget class has no meta-object of its own, so it is known by its C++ type, not its class name.
+    if (auto* widget = dynamic_cast<TextWidget*>(object)) {
+        return new TextAccessible(widget);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TextBlock::TextBlock() : FrameworkElement(new TextWidget) {
+    static const bool published = [] {
+        QAccessible::installFactory(&TextAccessibleFactory);
+        return true;
+    }();
+    (void)published;
     Update();
 }
 
@@ -247,7 +275,9 @@ void TextBlock::Update() {
     if (!widget) {
         return;
     }
-    widget->text = QString::fromStdString(_text);
+    auto text = QString::fromStdString(_text);
+    const bool renamed = text != widget->text;
+    widget->text = std::move(text);
     widget->wrap = _wrapping == platform::xaml::TextWrapping::Wrap;
     widget->trim = _trimming != platform::xaml::TextTrimming::None;
     widget->maxLines = _maxLines;
@@ -278,6 +308,10 @@ void TextBlock::Update() {
     widget->setToolTip(widget->trim || _maxLines > 0 ? widget->text : QString());
     widget->Changed();
     InvalidateLayout();
+    if (renamed && QAccessible::isActive()) {
+        QAccessibleEvent event(widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // lifetime.
 #include "XamlTestSupport.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 
 #include <functional>
@@ -196,6 +197,22 @@ TEST_F(ElementTest, WrappedTextStopsAtMaxLines) {
     auto lines = QString::fromStdString(text->DisplayedText()).split('\n');
     EXPECT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.back().back(), QChar(0x2026));
+}
+
+TEST_F(ElementTest, TextIsPublishedWholeToAssistiveTechnology) {
+    auto page = Show(R"(<Grid Width="120" HorizontalAlignment="Left">
+  <TextBlock x:ConnectionId="1" TextTrimming="CharacterEllipsis"
+             Text="A film title far too long to be shown on one narrow card"/>
+</Grid>)");
+    auto text = Connected<x::TextBlock>(*page, 1);
+    auto* accessible = QAccessible::queryAccessibleInterface(text->Widget());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    // The whole text, not the part that fits.
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), text->Text());
+
+    text->Text("Another film");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Another film");
 }
 
 // Text keeps its lines shaped from one paint to the next; a change after a paint must show exactly as if it
