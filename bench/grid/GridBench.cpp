@@ -1,6 +1,7 @@
 // The film grid with many films next to the grid with few, in one run: the cost of filling the list one
 // film at a time, the cards that exist afterwards, the memory each film costs beyond its record, and the
-// time of one scroll step on the way from the top to the bottom.
+// time of one scroll step on the way from the top to the bottom, beside the same step of a plain QListView
+// that shows the same films' two texts in cells of the same size.
 
 #include "models/Movie.h"
 #include "platform/widgets/VirtualWrapGrid.h"
@@ -13,7 +14,9 @@
 #include "platform/xaml/Page.h"
 #include "platform/xaml/XamlTypeInfo.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QListView>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -188,9 +191,66 @@ void BM_ScrollStep(benchmark::State& state) {
     state.counters["cards_made_while_scrolling"] = grid.Page->CardsConnected - made;
 }
 
+// The films' two texts as one item each, made when the view asks for them, as the grid's cards bind.
+class FilmModel final : public QAbstractListModel {
+public:
+    explicit FilmModel(const std::vector<std::shared_ptr<Movie>>& movies) : _movies(movies) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_movies.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const auto& movie = *_movies[static_cast<std::size_t>(index.row())];
+        return QString::fromStdString(movie.Title.value_or("") + "\n" + movie.FullPosterPath().value_or(""));
+    }
+
+private:
+    const std::vector<std::shared_ptr<Movie>>& _movies;
+};
+
+// The same walk as BM_ScrollStep through a QListView laid out in rows of cells as large as the cards, each
+// step as many pixels as the film grid's single step.
+void BM_ListViewScrollStep(benchmark::State& state) {
+    const auto movies = MakeMovies(state.range(0));
+    int step = 0;
+    {
+        ShownGrid grid;
+        grid.Fill(movies);
+        step = grid.Grid().verticalScrollBar()->singleStep();
+    }
+    FilmModel model(movies);
+    QListView view;
+    view.setViewMode(QListView::ListMode);
+    view.setFlow(QListView::LeftToRight);
+    view.setWrapping(true);
+    view.setResizeMode(QListView::Adjust);
+    view.setUniformItemSizes(true);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setGridSize(QSize(180 + 12, 320 + 12));
+    view.setModel(&model);
+    view.resize(WindowSize);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            view.viewport()->repaint();
+            state.ResumeTiming();
+        }
+        bar->setValue(bar->value() + step);
+        view.viewport()->repaint();
+    }
+    state.counters["steps_top_to_bottom"] =
+        static_cast<double>((bar->maximum() + step - 1) / std::max(1, step));
+}
+
 BENCHMARK(BM_AppendFilms)->Arg(100)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryPerFilm)->Arg(100)->Arg(100'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollStep)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListViewScrollStep)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -17,6 +18,8 @@ namespace platform::widgets {
 
 namespace {
 constexpr int WheelAnimationMs = 120;
+// How far the hover backdrop reaches past the card, at most; never more than half the gap between cards.
+constexpr int HoverReach = 6;
 } // namespace
 
 VirtualWrapGrid::VirtualWrapGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -48,6 +51,39 @@ void VirtualWrapGrid::SetCardSize(QSize size) {
     for (QWidget* card : _idle)
         card->resize(size);
     LayoutNow();
+}
+
+void VirtualWrapGrid::SetHoverColor(std::optional<QColor> color) {
+    _hoverColor = color;
+    viewport()->update(HoverRect());
+}
+
+QRect VirtualWrapGrid::HoverRect() const {
+    if (!_hovered || !_hoverColor || _hovered->isHidden())
+        return {};
+    const int reach = std::min(HoverReach, _spacing / 2);
+    return _hovered->geometry().adjusted(-reach, -reach, reach, reach);
+}
+
+void VirtualWrapGrid::SetHovered(QWidget* card) {
+    if (card == _hovered)
+        return;
+    _hovered = card;
+    viewport()->update(_hoverPainted);
+    viewport()->update(HoverRect());
+}
+
+void VirtualWrapGrid::paintEvent(QPaintEvent* event) {
+    QAbstractScrollArea::paintEvent(event);
+    _hoverPainted = HoverRect();
+    if (_hoverPainted.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(*_hoverColor);
+    const qreal radius = std::min(HoverReach, _spacing / 2) + 8;
+    painter.drawRoundedRect(QRectF(_hoverPainted), radius, radius);
 }
 
 void VirtualWrapGrid::SetSpacing(int spacing) {
@@ -239,6 +275,15 @@ bool VirtualWrapGrid::eventFilter(QObject* watched, QEvent* event) {
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
             WatchClicks(child);
         break;
+    case QEvent::Enter:
+        // A card is entered once, whichever of its parts the pointer comes in over.
+        if (QWidget* card = CardContaining(watched))
+            SetHovered(card);
+        break;
+    case QEvent::Leave:
+        if (watched == _hovered)
+            SetHovered(nullptr);
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -369,6 +414,10 @@ void VirtualWrapGrid::UpdateCards() {
         if (live.Card->isHidden())
             live.Card->show();
     }
+    if (_hovered && HoverRect() != _hoverPainted) {
+        viewport()->update(_hoverPainted);
+        viewport()->update(HoverRect());
+    }
     const std::size_t capacity = CardCapacity();
     RetireIdle(capacity > _live.size() ? capacity - _live.size() : 0);
 }
@@ -395,6 +444,8 @@ void VirtualWrapGrid::Release(QWidget* card) {
     _idle.push_back(card);
     if (_pressedCard == card)
         _pressedCard = nullptr;
+    if (_hovered == card)
+        SetHovered(nullptr);
 }
 
 QWidget* VirtualWrapGrid::TakeIdleOrMake() {

@@ -7,6 +7,7 @@
 // and tells the grid how the item count changes (inserted at i, removed at i, reset).
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QPointer>
 #include <QSize>
 
@@ -76,6 +77,12 @@ public:
     QWidget* CardFor(std::size_t index) const;
     std::optional<std::size_t> IndexOf(const QWidget* card) const;
 
+    // The card under the pointer gets a rounded backdrop of this colour around it, in the gap between the
+    // cards, so hovering shows without covering what the card shows; none: no hover look.
+    void SetHoverColor(std::optional<QColor> color);
+    // The card under the pointer, or null.
+    QWidget* HoveredCard() const { return _hovered; }
+
     int ColumnCount() const { return _columns; }
     // Where the item sits in the scrolled content (not moved by scrolling).
     QRect ItemRect(std::size_t index) const;
@@ -91,6 +98,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct LiveCard {
@@ -107,6 +115,8 @@ private:
     void WatchClicks(QWidget* widget);
     QWidget* CardContaining(QObject* object) const;
     void ScrollSmoothlyBy(int pixels);
+    void SetHovered(QWidget* card);
+    QRect HoverRect() const;
     int Pitch() const { return _cardSize.height() + _spacing; }
     std::size_t RowCount() const;
 
@@ -126,6 +136,9 @@ private:
     bool _updating = false;
 
     QPointer<QWidget> _pressedCard;
+    QPointer<QWidget> _hovered;
+    QRect _hoverPainted;
+    std::optional<QColor> _hoverColor;
     QVariantAnimation* _wheelAnimation = nullptr;
     int _wheelTarget = 0;
 };

@@ -4,10 +4,13 @@
 #include "platform/widgets/VirtualWrapGrid.h"
 #include "platform/xaml/DataTemplate.h"
 #include "platform/xaml/Markup.h"
+#include "platform/xaml/TextBlock.h"
+#include "platform/xaml/Theme.h"
 
 #include <QMetaObject>
 
 #include <cmath>
+#include <utility>
 
 namespace platform::xaml {
 
@@ -24,6 +27,21 @@ int DeclaredExtent(const markup::XamlNode& root, std::string_view name, int fall
         return static_cast<int>(std::lround(value));
     }
     return fallback;
+}
+
+// The first text element of a card, in tree order: its title, as screen readers announce the card.
+std::shared_ptr<TextBlock> FirstText(const std::shared_ptr<FrameworkElement>& element) {
+    if (auto text = std::dynamic_pointer_cast<TextBlock>(element))
+        return text;
+    for (const auto& child : element->LogicalChildren())
+        if (auto text = FirstText(child))
+            return text;
+    return nullptr;
+}
+
+void NameCard(FrameworkElement& card, const QString& name) {
+    if (auto* widget = card.Widget(); widget && widget->accessibleName() != name)
+        widget->setAccessibleName(name);
 }
 
 // Cards are made and bound from the event loop (layout, scrolling, resizing), where an exception cannot
@@ -55,6 +73,7 @@ const markup::ElementRegistration<GridView> registration("GridView", [](auto& ty
 GridView::GridView() : Control(new platform::widgets::VirtualWrapGrid) {
     auto* grid = Grid();
     grid->SetCardSize({DefaultCardWidth, DefaultCardHeight});
+    grid->SetHoverColor(Theme::SurfaceRaised());
     QObject::connect(grid, &platform::widgets::VirtualWrapGrid::CardClicked, grid,
                      [this](std::size_t index) { Grid_CardClicked(index); });
 }
@@ -67,9 +86,10 @@ GridView::~GridView() {
     }
     for (auto& [widget, card] : _cards)
         card->Detach();
-    // The card elements delete their widgets now; those the grid scheduled for deletion are simply gone
-    // first.
+    // The card elements delete their widgets now, retired ones included; those the grid scheduled for
+    // deletion are simply gone first.
     _cards.clear();
+    _retired.clear();
 }
 
 platform::widgets::VirtualWrapGrid* GridView::Grid() const {
@@ -141,14 +161,21 @@ QWidget* GridView::MakeCard() {
 }
 
 void GridView::BindCard(QWidget* card, std::size_t index) {
-    if (auto it = _cards.find(card); it != _cards.end() && _itemsSource)
-        it->second->DataContext(_itemsSource->GetObjectAt(index));
+    auto it = _cards.find(card);
+    if (it == _cards.end() || !_itemsSource)
+        return;
+    it->second->DataContext(_itemsSource->GetObjectAt(index));
+    // The bindings have run: the card is announced by what its first text now shows.
+    auto title = FirstText(it->second);
+    NameCard(*it->second, title ? QString::fromStdString(title->Text()) : QString());
 }
 
 void GridView::UnbindCard(QWidget* card) {
     // An idle card lets go of its item, so a film removed from the list is not kept alive by a hidden card.
-    if (auto it = _cards.find(card); it != _cards.end())
+    if (auto it = _cards.find(card); it != _cards.end()) {
         it->second->ClearDataContext();
+        NameCard(*it->second, QString());
+    }
 }
 
 void GridView::RetireCard(QWidget* card) {
@@ -160,10 +187,29 @@ void GridView::RetireCard(QWidget* card) {
     auto element = std::move(it->second);
     _cards.erase(it);
     element->Detach();
-    // The card may be the one whose click is being handled, so its element (and with it the widget)
-    // goes at the event loop's next turn.
+    // The card may be the one whose click is being handled, so its element (and with it the widget) goes
+    // at the event loop's next turn. The grid keeps it until then, not the queued call: a call that never
+    // runs (the grid's widget deleted first, or the application torn down with it still queued) must not
+    // destroy a card from inside Qt's own teardown, and one that runs after the grid is gone finds nothing.
+    _retired.push_back(std::move(element));
+    auto* grid = Grid();
+    if (_releasePending || !grid)
+        return;
+    _releasePending = true;
     QMetaObject::invokeMethod(
-        card, [element = std::move(element)]() mutable { element.reset(); }, Qt::QueuedConnection);
+        grid,
+        [weak = weak_from_this()] {
+            if (auto self = std::static_pointer_cast<GridView>(weak.lock()))
+                self->ReleaseRetiredCards();
+        },
+        Qt::QueuedConnection);
+}
+
+void GridView::ReleaseRetiredCards() {
+    _releasePending = false;
+    // Taken out first, so a card whose going retires another one finds a consistent list.
+    auto retired = std::exchange(_retired, {});
+    retired.clear();
 }
 
 void GridView::Source_VectorChanged(const VectorChangedEventArgs& args) {

@@ -2,6 +2,8 @@
 // A grid of cards, one per item of an observable list, made from an item template. Only the cards of the
 // rows in view (plus a margin) exist; scrolling hands a card to another item by replacing its DataContext,
 // so bindings in the template follow and the page's Connect runs once per card made, not per item.
+// Each card is announced to assistive technology by the text of its first text element (its title), and
+// the card under the pointer shows a raised backdrop.
 
 #include "platform/xaml/Control.h"
 #include "platform/xaml/ObservableVector.h"
@@ -10,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::widgets {
 class VirtualWrapGrid;
@@ -73,6 +76,7 @@ private:
     void BindCard(QWidget* card, std::size_t index);
     void UnbindCard(QWidget* card);
     void RetireCard(QWidget* card);
+    void ReleaseRetiredCards();
     void Source_VectorChanged(const VectorChangedEventArgs& args);
     void Grid_CardClicked(std::size_t index);
 
@@ -81,6 +85,9 @@ private:
     std::shared_ptr<DataTemplate> _itemTemplate;
     bool _isItemClickEnabled = false;
     std::unordered_map<const QWidget*, std::shared_ptr<FrameworkElement>> _cards;
+    // Cards the grid gave back, kept until the event loop's next turn or until this object goes.
+    std::vector<std::shared_ptr<FrameworkElement>> _retired;
+    bool _releasePending = false;
 };
 
 } // namespace platform::xaml

@@ -3,16 +3,24 @@
 #include "platform/xaml/Markup.h"
 #include "platform/xaml/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace platform::xaml {
 
 namespace {
 
 // Paints text wrapped or on one line, cut with an ellipsis where it does not fit (or beyond MaxLines).
+// Breaking and shaping the text is most of what a paint costs, and a grid repaints every card on each
+// scroll step with the same texts: the lines at the widget's width are kept, shaped, until the text, the
+// settings, the font, the width or the device pixel ratio change.
 class TextWidget final : public QWidget {
 public:
     QString text;
@@ -28,6 +36,7 @@ public:
     }
 
     void Changed() {
+        Forget();
         auto policy = sizePolicy();
         policy.setHeightForWidth(wrap);
         setSizePolicy(policy);
@@ -37,6 +46,94 @@ public:
 
     // The lines shown at width, after wrapping, the line limit and trimming.
     QStringList Lines(int width) const {
+        if (_linesWidth != width) {
+            _lines = BreakLines(width);
+            _linesWidth = width;
+            _shaped.clear();
+        }
+        return _lines;
+    }
+
+    QSize sizeHint() const override {
+        auto metrics = fontMetrics();
+        int width = 0;
+        for (auto& line : text.split('\n')) {
+            width = std::max(width, metrics.horizontalAdvance(line));
+        }
+        int lines = wrap ? 1 : std::max<int>(1, static_cast<int>(text.split('\n').size()));
+        if (maxLines > 0) {
+            lines = std::min(lines, maxLines);
+        }
+        if (wrap) {
+            return {width + 1, heightForWidth(width + 1)};
+        }
+        return {width + 1, lines * metrics.lineSpacing()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+    bool hasHeightForWidth() const override { return wrap; }
+    int heightForWidth(int width) const override {
+        // Layouts ask at widths other than the present one; those are broken afresh and not kept.
+        const auto count =
+            width == _linesWidth ? _lines.size() : static_cast<qsizetype>(BreakLines(width).size());
+        return static_cast<int>(std::max<qsizetype>(1, count)) * fontMetrics().lineSpacing();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) {
+            Forget();
+        }
+        QWidget::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const auto& lines = Lines(width());
+        if (lines.isEmpty()) {
+            return;
+        }
+        if (_shaped.empty() || _shapedRatio != devicePixelRatioF()) {
+            Shape(lines);
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        auto metrics = fontMetrics();
+        // Each line sits centred in a line's height, as one line of text drawn into that height would.
+        const qreal inset = (metrics.lineSpacing() - metrics.height()) / 2.0;
+        int y = 0;
+        for (const auto& line : _shaped) {
+            const qreal free = width() - line.size().width();
+            const qreal x = alignment & Qt::AlignHCenter ? free / 2 : alignment & Qt::AlignRight ? free : 0;
+            painter.drawStaticText(QPointF(x, y + inset), line);
+            y += metrics.lineSpacing();
+            if (y >= height() + metrics.lineSpacing()) {
+                break;
+            }
+        }
+    }
+
+private:
+    void Forget() {
+        _linesWidth = -1;
+        _lines.clear();
+        _shaped.clear();
+    }
+
+    void Shape(const QStringList& lines) {
+        _shaped.clear();
+        _shaped.reserve(static_cast<std::size_t>(lines.size()));
+        for (const auto& line : lines) {
+            QStaticText shaped(line);
+            shaped.setTextFormat(Qt::PlainText);
+            shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+            shaped.prepare(QTransform(), font());
+            _shaped.push_back(std::move(shaped));
+        }
+        _shapedRatio = devicePixelRatioF();
+    }
+
+    QStringList BreakLines(int width) const {
         QStringList lines;
         auto metrics = fontMetrics();
         if (text.isEmpty()) {
@@ -89,53 +186,46 @@ public:
         return lines;
     }
 
-    QSize sizeHint() const override {
-        auto metrics = fontMetrics();
-        int width = 0;
-        for (auto& line : text.split('\n')) {
-            width = std::max(width, metrics.horizontalAdvance(line));
-        }
-        int lines = wrap ? 1 : std::max<int>(1, static_cast<int>(text.split('\n').size()));
-        if (maxLines > 0) {
-            lines = std::min(lines, maxLines);
-        }
-        if (wrap) {
-            return {width + 1, heightForWidth(width + 1)};
-        }
-        return {width + 1, lines * metrics.lineSpacing()};
-    }
-    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
-    bool hasHeightForWidth() const override { return wrap; }
-    int heightForWidth(int width) const override {
-        auto count = std::max<int>(1, static_cast<int>(Lines(width).size()));
-        return count * fontMetrics().lineSpacing();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(palette().color(QPalette::WindowText));
-        auto metrics = fontMetrics();
-        int y = 0;
-        for (auto& line : Lines(width())) {
-            QRect lineRect(0, y, width(), metrics.lineSpacing());
-            painter.drawText(lineRect, static_cast<int>(alignment | Qt::AlignVCenter), line);
-            y += metrics.lineSpacing();
-            if (y >= height() + metrics.lineSpacing()) {
-                break;
-            }
-        }
-    }
+    // The lines at _linesWidth (-1: none kept) and the same lines shaped for painting.
+    mutable int _linesWidth = -1;
+    mutable QStringList _lines;
+    mutable std::vector<QStaticText> _shaped;
+    qreal _shapedRatio = 0;
 };
 
 TextWidget* TextOf(QWidget* widget) {
     return static_cast<TextWidget*>(widget);
 }
 
+// Text is painted, so without this assistive technology would see an empty, nameless area: a text element
+// is published as static text named by its whole text (not the part that fits), as a label is.
+class TextAccessible final : public QAccessibleWidget {
+public:
+    explicit TextAccessible(TextWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<const TextWidget*>(widget())->text;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* TextAccessibleFactory(const QString&, QObject* object) {
+    // The widget class has no meta-object of its own, so it is known by its C++ type, not its class name.
+    if (auto* widget = dynamic_cast<TextWidget*>(object)) {
+        return new TextAccessible(widget);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TextBlock::TextBlock() : FrameworkElement(new TextWidget) {
+    static const bool published = [] {
+        QAccessible::installFactory(&TextAccessibleFactory);
+        return true;
+    }();
+    (void)published;
     Update();
 }
 
@@ -185,7 +275,9 @@ void TextBlock::Update() {
     if (!widget) {
         return;
     }
-    widget->text = QString::fromStdString(_text);
+    auto text = QString::fromStdString(_text);
+    const bool renamed = text != widget->text;
+    widget->text = std::move(text);
     widget->wrap = _wrapping == platform::xaml::TextWrapping::Wrap;
     widget->trim = _trimming != platform::xaml::TextTrimming::None;
     widget->maxLines = _maxLines;
@@ -216,6 +308,10 @@ void TextBlock::Update() {
     widget->setToolTip(widget->trim || _maxLines > 0 ? widget->text : QString());
     widget->Changed();
     InvalidateLayout();
+    if (renamed && QAccessible::isActive()) {
+        QAccessibleEvent event(widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 namespace {

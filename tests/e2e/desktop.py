@@ -25,7 +25,6 @@ TOOLS = {
     "xdotool": "xdotool",
     "import": "imagemagick",
     "dbus-daemon": "dbus-daemon",
-    "tesseract": "tesseract-ocr",
 }
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -43,10 +42,6 @@ def missing_tools():
         gi.require_version("Atspi", "2.0")
     except (ImportError, ValueError):
         missing += ["python3-gi", "gir1.2-atspi-2.0"]
-    if shutil.which("tesseract") is not None:
-        languages = subprocess.run(["tesseract", "--list-langs"], capture_output=True, text=True, timeout=30)
-        if "eng" not in languages.stdout.split():
-            missing.append("tesseract-ocr-eng")
     return missing
 
 
@@ -335,6 +330,13 @@ class Desktop:
     # already there.)
     def click(self, point, button=1):
         self._xdotool("mousemove", point[0], point[1], "click", button)
+
+    def move(self, point):
+        self._xdotool("mousemove", point[0], point[1])
+
+    def resize(self, window, width, height):
+        self._xdotool("windowsize", "--sync", window.decode() if isinstance(window, bytes) else window,
+                      width, height)
 
     def double_click(self, point):
         # Two presses well inside any double-click interval, as a quick double tap gives.

@@ -1,56 +1,12 @@
-"""What the two pages show, found in the accessibility tree by shape and read off the screen.
+"""What the two pages show, found in the accessibility tree by shape and read from it.
 
-The film cards and the film page's texts are painted, not published as accessible text, so their words
-are read from the picture with tesseract; where and what everything is comes from the tree.
+Each text on the pages is published as a label named by its whole text, and each film card is named by
+its title, so what the pages say is read from the tree as a screen reader would read it.
 """
 
 import dataclasses
-import difflib
-import subprocess
-import unicodedata
 
 from desktop import Rect
-from sample_site import StepFailed
-
-
-def _normalised(text):
-    # Accents and case are where reading a picture slips most; neither tells two films apart here.
-    text = unicodedata.normalize("NFKD", text)
-    text = "".join(c for c in text if not unicodedata.combining(c))
-    return " ".join(text.lower().split())
-
-
-def read_text(picture, rect):
-    """The one line of text painted in a rectangle of the picture."""
-    scale = 2
-    data = picture.region(rect)
-    width = min(rect.x + rect.width, picture.width) - max(rect.x, 0)
-    if not data or width <= 0:
-        return ""
-    height = len(data) // 3 // width
-    rows = []
-    for y in range(height):
-        row = data[y * width * 3:(y + 1) * width * 3]
-        # Doubling the glyphs and making them dark on light is what tesseract reads best.
-        wide = b"".join(bytes(255 - v for v in row[i:i + 3]) * scale for i in range(0, len(row), 3))
-        rows += [wide] * scale
-    image = b"P6\n%d %d\n255\n" % (width * scale, height * scale) + b"".join(rows)
-    done = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7"], input=image, capture_output=True,
-                          timeout=30)
-    if done.returncode != 0:
-        raise StepFailed(f"tesseract failed: {done.stderr.decode(errors='replace')}")
-    return done.stdout.decode(errors="replace").strip()
-
-
-def same_title(seen, expected):
-    """Whether a title read off the screen is the expected one, allowing for a cut with an ellipsis."""
-    seen, expected = _normalised(seen), _normalised(expected)
-    for ellipsis in ("...", "\u2026", ".."):
-        if seen.endswith(ellipsis):
-            seen = seen[:-len(ellipsis)].rstrip()
-            expected = expected[:len(seen)]
-            break
-    return bool(seen) and difflib.SequenceMatcher(None, seen, expected).ratio() >= 0.85
 
 
 def _inside(inner, outer):
@@ -63,6 +19,7 @@ class Card:
     rect: Rect
     image: Rect
     title: Rect
+    name: str
 
 
 class MainPageView:
@@ -89,8 +46,8 @@ class MainPageView:
 
     def cards(self):
         """The cards wholly in view, in reading order."""
-        cards = [Card(node.rect, node.children[0].rect, node.children[1].rect) for node in _shown(self.grid.children)
-                 if _inside(node.children[1].rect, self.grid.rect)]
+        cards = [Card(node.rect, node.children[0].rect, node.children[1].rect, node.name)
+                 for node in _shown(self.grid.children) if _inside(node.children[1].rect, self.grid.rect)]
         return sorted(cards, key=lambda card: (card.rect.y, card.rect.x))
 
     def scroll_bar(self):
@@ -114,7 +71,7 @@ def _shown(nodes):
 
 
 def _is_card(node):
-    # A card: its picture on top, then the title and the year beneath it.
+    # A card: its picture (on the card's surface) on top, then the title and the year beneath it.
     if len(node.children) != 3:
         return False
     image, title, year = (child.rect for child in node.children)
@@ -152,9 +109,9 @@ class FilmPageView:
         if not posters:
             return None
         poster = posters[0]
-        texts = sorted((node for node in tree.find_all(role="filler") if not node.children
-                        and node.rect.x > poster.rect.x + poster.rect.width and node.rect.height < 80
-                        and node.rect.y >= poster.rect.y), key=lambda node: (node.rect.y, node.rect.x))
+        texts = sorted((node for node in tree.find_all(role="label")
+                        if node.rect.x > poster.rect.x + poster.rect.width and node.rect.y >= poster.rect.y),
+                       key=lambda node: (node.rect.y, node.rect.x))
         # The video is the area above the transport bar, as wide as it, up to the chooser's row.
         bar = timeline.rect
         chooser = choosers[0]
@@ -163,7 +120,7 @@ class FilmPageView:
                   and node.rect.y + node.rect.height <= bar.y + 4 and node.rect.height > 100]
         video = max(videos, key=lambda node: node.rect.width * node.rect.height).rect if videos else None
         return FilmPageView(tree, chooser, timeline, clocks[0] if clocks else None, poster.rect,
-                            texts[0].rect if texts else None, video)
+                            texts[0] if texts else None, video)
 
     def position_seconds(self):
         """Where the player is, from the clock beside the timeline."""

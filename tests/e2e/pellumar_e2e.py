@@ -3,7 +3,10 @@
 the pointer and keyboard as a person would drive it, and judged by what the window shows and by what
 the site was asked for.
 
-  pellumar_e2e.py --app PROGRAM --site PROGRAM --tls DIR --shots DIR
+  pellumar_e2e.py --app PROGRAM --site PROGRAM --tls DIR --shots DIR [--screen WxH] [--scale N]
+
+With --screen the window is made as large as the screen (in the program's own pixels, so the screen is
+N times as large at --scale N), to look at the pictures at other sizes and scales.
 
 Exits 0 when every step holds, 1 at the first step that does not (naming it and its picture) or when a
 tool is missing, and 77 (a skip) when the site's port is taken by something else.
@@ -26,7 +29,7 @@ import desktop  # noqa: E402
 import pages  # noqa: E402
 import sample_site  # noqa: E402
 from desktop import wait_until  # noqa: E402
-from pages import FilmPageView, MainPageView, read_text, same_title  # noqa: E402
+from pages import FilmPageView, MainPageView  # noqa: E402
 from sample_site import StepFailed  # noqa: E402
 
 SKIP = 77
@@ -34,6 +37,8 @@ PORT = 47443
 PUBLIC_URL = f"https://localhost:{PORT}/"
 APPLICATION_NAME = "Pellumar"
 SEARCH_TEXT = "lantern"
+# A search whose films include one without a poster.
+NO_POSTER_SEARCH = "harbour"
 # A film with every quality, so that a second quality is there to choose.
 FILM_ID = "101"
 FIRST_QUALITY = "720"
@@ -54,7 +59,14 @@ class Run:
         self.started = time.monotonic()
         tls = arguments.tls
         self.ca_file = os.path.join(tls, "ca.pem")
-        self.desktop = desktop.Desktop()
+        self.scale = arguments.scale
+        self.screen = None
+        if arguments.screen:
+            width, _, height = arguments.screen.partition("x")
+            self.screen = (int(width) * self.scale, int(height) * self.scale)
+            self.desktop = desktop.Desktop(*self.screen)
+        else:
+            self.desktop = desktop.Desktop()
         stack.callback(self.desktop.close)
         self.site = None
         self.recorder = None
@@ -79,12 +91,16 @@ class Run:
     def start_app(self):
         # Qt publishes its widgets on the accessibility bus only when it is told an assistive tool listens.
         env = dict(self.desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if self.scale != 1:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         log = open(os.path.join(self.shots, "pellumar.log"), "ab")
         self.app = sample_site.start_child([self.arguments.app], env=env, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.stack.callback(self.stop_app)
         # With no window manager nobody hands the new window the keyboard; do what a first click would.
         window = wait_until("the application's window", lambda: self.desktop.windows(self.app.pid), 30)
+        if self.screen:
+            self.desktop.resize(window[-1], *self.screen)
         self.desktop.focus(window[-1])
 
     def stop_app(self):
@@ -148,8 +164,8 @@ def is_list_request(request, query=None):
     return request.query.get("q") == query
 
 
-def card_titles(picture, view):
-    return [read_text(picture, card.title) for card in view.cards()]
+def card_titles(view):
+    return [card.name for card in view.cards()]
 
 
 def grid_showing(run, films, what):
@@ -160,11 +176,11 @@ def grid_showing(run, films, what):
         view = MainPageView.of(run.tree())
         if view is None or not view.cards():
             return None
-        seen = card_titles(run.desktop.picture(), view)
+        seen = card_titles(view)
         wanted = titles[:len(seen)]
         if len(wanted) != len(seen):
             raise StepFailed(f"{len(seen)} cards in view for {len(titles)} films of {what}: {seen}")
-        wrong = [(s, w) for s, w in zip(seen, wanted) if not same_title(s, w)]
+        wrong = [(s, w) for s, w in zip(seen, wanted) if s != w]
         if wrong:
             raise StepFailed(f"the cards read {seen}, not the first of {what} {wanted}")
         return view
@@ -198,6 +214,8 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--tls", required=True, help="the sample site's certificate folder")
     parser.add_argument("--shots", required=True, help="where each step's picture is kept")
+    parser.add_argument("--screen", help="the screen's size in the program's pixels, WIDTHxHEIGHT")
+    parser.add_argument("--scale", type=int, default=1, help="the program's scale factor")
     arguments = parser.parse_args()
 
     missing = desktop.missing_tools()
@@ -244,9 +262,9 @@ def steps(run):
             page = MainPageView.of(run.tree())
             if page is None or not page.cards():
                 return None
-            seen = card_titles(d.picture(), page)
+            seen = card_titles(page)
             wanted = [film.get("title") or "" for film in front[-len(seen):]]
-            if not all(same_title(s, w) for s, w in zip(seen, wanted)):
+            if seen != wanted:
                 raise StepFailed(f"at the end the grid reads {seen}, not the end of the merged list {wanted}")
             return page
 
@@ -266,6 +284,25 @@ def steps(run):
             raise StepFailed(f"{len(view.cards())} cards for the {len(expected)} films found")
         if view.logo_showing():
             raise StepFailed("the logo still shows during a search")
+
+    with run.step("card-hovered"):
+        # The pointer over a card gives it the hovered look.
+        d.move(view.cards()[0].rect.centre)
+        hovered = view.cards()[0].rect
+        wait_until("the hovered card's look", lambda: d.picture().differs(run.previous, hovered), 10)
+
+    with run.step("card-without-poster"):
+        expected = run.search_result(NO_POSTER_SEARCH)
+        if not any(not film.get("poster") for film in expected):
+            raise StepFailed(f"every film found for {NO_POSTER_SEARCH!r} has a poster")
+        since = run.recorder.mark()
+        d.click(view.search_box.rect.centre)
+        d.key("ctrl+a", "BackSpace")
+        d.type(NO_POSTER_SEARCH)
+        d.key("Return")
+        run.recorder.wait_for(f"a search for {NO_POSTER_SEARCH!r}",
+                              lambda r: is_list_request(r, NO_POSTER_SEARCH), since)
+        view = grid_showing(run, expected, f"the films found for {NO_POSTER_SEARCH!r}")
 
     with run.step("blank-search"):
         since = run.recorder.mark()
@@ -293,8 +330,8 @@ def steps(run):
             page = FilmPageView.of(run.tree())
             if page is None or page.title is None:
                 return None
-            seen = read_text(d.picture(), page.title)
-            if not same_title(seen, film["Title"]):
+            seen = page.title.name
+            if seen != film["Title"]:
                 raise StepFailed(f"the title reads {seen!r}, not {film['Title']!r}")
             return page
 
@@ -346,10 +383,9 @@ def steps(run):
         if FIRST_QUALITY not in page.chooser.name:
             raise StepFailed(f"the chooser shows {page.chooser.name!r} while {FIRST_QUALITY} plays")
 
-    with run.step("quality"):
+    with run.step("chooser-open"):
         # Far enough in that a start from the beginning shows on the clock.
         page, before = playing("the first stream to play a while", 4)
-        since = run.recorder.mark()
         d.click(page.chooser.rect.centre)
 
         def entry():
@@ -357,7 +393,11 @@ def steps(run):
             items = tree.find_all(role="list item", predicate=lambda n: OTHER_QUALITY in n.name) if tree else []
             return items[0] if items else None
 
-        d.click(wait_until(f"the chooser's {OTHER_QUALITY} entry", entry, 10).rect.centre)
+        other = wait_until(f"the chooser's {OTHER_QUALITY} entry", entry, 10)
+
+    with run.step("quality"):
+        since = run.recorder.mark()
+        d.click(other.rect.centre)
         run.recorder.wait_for(f"the {OTHER_QUALITY} stream", stream_request(OTHER_QUALITY), since)
 
         def restarted():
@@ -382,6 +422,10 @@ def steps(run):
             return position - before - (time.monotonic() - tapped) >= 7
 
         wait_until("the clock to jump ten seconds forward", jumped, 10)
+
+    with run.step("film-focus"):
+        # The keyboard's way through the page's controls: the focused one shows it.
+        d.key("Tab", "Tab")
 
     with run.step("back"):
         d.key("alt+Left")

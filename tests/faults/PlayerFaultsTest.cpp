@@ -58,7 +58,7 @@ TEST_P(StreamFaults, ShowThePlayersMessage) {
 
     platform::media::VideoPlayerView* view = _player->Player();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return view->FailureMessage().has_value(); }, 30s))
+    ASSERT_TRUE(RunUntil([&] { return view->FailureMessage().has_value(); }, pellumar::test::DefaultDeadline))
         << "no message; the player is " << static_cast<int>(view->MediaStatus());
     const std::string message = view->FailureMessage()->toStdString();
     EXPECT_EQ(message.rfind("Cannot play this video: ", 0), 0u) << message;

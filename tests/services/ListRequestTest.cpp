@@ -252,7 +252,7 @@ TEST_F(ListRequestTest, ARequestStartedWhileAnotherIsAwaitedKeepsTheFilmsTheOthe
         {.Body = R"({"films":[{"id":"1","title":"a"},{"id":"1","title":"again"}]})", .Gate = "search"});
     auto frontTask = _service.GetMoviesAsync();
     auto searchTask = _service.SearchMoviesAsync("a");
-    ASSERT_TRUE(_site.Server.WaitForRequests(2, 10s));
+    ASSERT_TRUE(_site.Server.WaitForRequests(2, pellumar::test::DefaultDeadline));
     _site.Server.OpenGate("front");
     auto front = Await(std::move(frontTask));
     _site.Server.OpenGate("search");

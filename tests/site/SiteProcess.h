@@ -2,6 +2,8 @@
 // Runs the sample site's real program for a test: starts it, waits for its ready line with a
 // deadline, and stops it with a signal.
 
+#include "tests/support/Deadline.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ public:
     // Starts the site with these arguments and waits until it says it is listening. Throws
     // std::runtime_error, with what the site printed, when it ends or stays silent instead.
     explicit SiteProcess(std::vector<std::string> arguments,
-                         std::chrono::milliseconds deadline = std::chrono::seconds(30));
+                         std::chrono::milliseconds deadline = DefaultDeadline);
     // Stops the site with SIGTERM when a test has not stopped it.
     ~SiteProcess();
 
@@ -35,7 +37,7 @@ public:
     // Runs the site until it ends by itself, for starts that must fail. Throws std::runtime_error
     // when it is still running at the deadline (and stops it).
     static Ending RunToEnd(std::vector<std::string> arguments,
-                           std::chrono::milliseconds deadline = std::chrono::seconds(30));
+                           std::chrono::milliseconds deadline = DefaultDeadline);
 
 private:
     pid_t _pid = -1;

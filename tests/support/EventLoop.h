@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/async/Task.h"
+#include "tests/support/Deadline.h"
 
 namespace pellumar::test {
 
@@ -19,8 +20,6 @@ class DeadlineExceeded : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-constexpr std::chrono::milliseconds DefaultDeadline{10000};
 
 // Runs the event loop until the predicate holds; false when the deadline passes first.
 bool RunUntil(const std::function<bool()>& predicate, std::chrono::milliseconds deadline = DefaultDeadline);

@@ -63,7 +63,7 @@ TEST_F(FireAndForgetDeathTest, AnExceptionAfterAWaitEndsTheProcess) {
     EXPECT_DEATH(
         {
             ThrowingHandler();
-            pellumar::test::RunUntil([] { return false; }, std::chrono::seconds(10));
+            pellumar::test::RunUntil([] { return false; }, pellumar::test::DefaultDeadline);
         },
         "Unhandled exception: the request failed");
 }

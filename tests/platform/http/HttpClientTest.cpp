@@ -248,7 +248,7 @@ TEST_F(HttpClientTest, DestroyingTheClientFailsItsPendingRequest) {
     _server.Route("/silent", {.End = Reply::Ending::NeverAnswer});
     auto client = std::make_unique<HttpClient>();
     auto task = client->GetStringAsync(Uri(SiteUrl("/silent")));
-    ASSERT_TRUE(_server.WaitForRequests(1, 10s));
+    ASSERT_TRUE(_server.WaitForRequests(1, pellumar::test::DefaultDeadline));
     client.reset();
     try {
         Await(std::move(task));

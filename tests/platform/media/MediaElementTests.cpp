@@ -5,6 +5,7 @@
 #include "platform/xaml/MediaElement.h"
 #include "tests/platform/media/MediaTestSite.h"
 #include "tests/platform/xaml/XamlTestSupport.h"
+#include "tests/support/Deadline.h"
 
 #include <QVideoWidget>
 
@@ -100,11 +101,13 @@ TEST_F(MediaElementTest, SourcePlaysAndPositionIsKeptInsideMedia) {
     EXPECT_EQ(_player->Source()->OriginalString(), film.toString().toStdString());
     EXPECT_EQ(_player->Player()->Source(), film);
 
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return _player->Position() >= 1s || _player->Player()->FailureMessage(); }, 30'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return _player->Position() >= 1s || _player->Player()->FailureMessage(); },
+                        static_cast<int>(pellumar::test::DefaultDeadline.count())));
     EXPECT_EQ(_player->Player()->FailureMessage(), std::nullopt);
     _player->Position(_player->Position() + 10min);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return _player->Position() >= 18s; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _player->Position() >= 18s; },
+                                static_cast<int>(pellumar::test::DefaultDeadline.count())));
     EXPECT_LE(_player->Position(), std::chrono::seconds(MediaTestSite::FilmSeconds));
 }
 

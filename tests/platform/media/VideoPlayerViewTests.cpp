@@ -2,6 +2,7 @@
 #include "platform/media/TrustedAuthorities.h"
 #include "platform/media/VideoPlayerView.h"
 #include "tests/platform/media/MediaTestSite.h"
+#include "tests/support/Deadline.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -28,7 +29,7 @@ using platform::media::VideoPlayerView;
 // tests the same pipeline. Set before the test main makes the application.
 const bool GStreamerChosen = [] { return qputenv("QT_MEDIA_BACKEND", "gstreamer"); }();
 
-constexpr auto Deadline = 30s;
+constexpr auto Deadline = pellumar::test::DefaultDeadline;
 constexpr auto Film = std::chrono::seconds(MediaTestSite::FilmSeconds);
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = Deadline) {

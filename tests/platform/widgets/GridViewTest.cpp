@@ -10,7 +10,9 @@
 #include "platform/xaml/Page.h"
 #include "platform/xaml/TextBlock.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -323,4 +325,81 @@ TEST_F(GridViewTest, AFailingConnectOfACardIsAnUnhandledError) {
             Settle();
         },
         "Unhandled exception: cannot convert");
+}
+
+TEST_F(GridViewTest, CardsGoWithTheGridAndNothingOfItStaysQueued) {
+    struct Case {
+        const char* Name;
+        // Makes the grid give back cards without the event loop running afterwards.
+        std::function<void(std::shared_ptr<FilmsPage>&)> Retire;
+    };
+    const std::vector<Case> cases = {
+        {"the grid destroyed", [](std::shared_ptr<FilmsPage>& page) { page.reset(); }},
+        {"the view shrunk, then the grid destroyed",
+         [](std::shared_ptr<FilmsPage>& page) {
+             auto* grid = page->FilmsGrid->Grid();
+             grid->resize(grid->width(), 60);
+             grid->LayoutNow();
+             page.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Films = std::make_shared<FilmList>();
+        Show();
+        Append(60);
+        Settle();
+        std::vector<std::weak_ptr<FrameworkElement>> cards;
+        for (std::size_t i = 0; i < Films->Size(); ++i)
+            if (auto card = Page->FilmsGrid->ContainerFromIndex(i))
+                cards.push_back(card);
+        ASSERT_GT(cards.size(), 4u);
+
+        c.Retire(Page);
+
+        // A card kept alive by a queued call would be destroyed whenever that call is dropped, even from
+        // inside the application's teardown.
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            EXPECT_TRUE(cards[i].expired()) << "card " << i;
+        Settle();
+    }
+}
+
+TEST_F(GridViewTest, EachCardIsAnnouncedByItsTitle) {
+    Show();
+    Append(400);
+    Settle();
+    // Far enough down that the cards in view were handed on from other films.
+    ScrollTo(Grid().ItemRect(200).top());
+    for (std::size_t i : {200u, 201u, 205u}) {
+        auto card = Page->FilmsGrid->ContainerFromIndex(i);
+        ASSERT_TRUE(card) << "item " << i;
+        auto* accessible = QAccessible::queryAccessibleInterface(card->Widget());
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), *Films->GetAt(i)->Title) << "item " << i;
+    }
+}
+
+TEST_F(GridViewTest, TheCardUnderThePointerStandsOut) {
+    Show();
+    Append(20);
+    Settle();
+    QWidget* card = Page->FilmsGrid->ContainerFromIndex(5)->Widget();
+    QWidget* view = Grid().viewport();
+    // The card with the gap around it, where the look of a hovered card shows.
+    const QRect around =
+        card->geometry().adjusted(-Grid().Spacing(), -Grid().Spacing(), Grid().Spacing(), Grid().Spacing());
+    const QImage before = view->grab(around).toImage();
+
+    QEnterEvent enter(QPointF(5, 5), card->mapTo(view->window(), QPointF(5, 5)),
+                      card->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(card, &enter);
+    EXPECT_EQ(Grid().HoveredCard(), card);
+    const QImage hovered = view->grab(around).toImage();
+    EXPECT_NE(hovered, before);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &leave);
+    EXPECT_EQ(Grid().HoveredCard(), nullptr);
+    EXPECT_EQ(view->grab(around).toImage(), before);
 }

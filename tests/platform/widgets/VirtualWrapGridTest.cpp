@@ -1,4 +1,5 @@
 #include "platform/widgets/VirtualWrapGrid.h"
+#include "tests/support/Deadline.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -364,7 +365,9 @@ TEST(VirtualWrapGrid, KeysAndWheelScroll) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(h.Grid.viewport(), &notch);
     const int target = QApplication::wheelScrollLines() * bar->singleStep();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == target; }, 5000)) << bar->value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == target; },
+                                static_cast<int>(pellumar::test::DefaultDeadline.count())))
+        << bar->value();
     h.ExpectConsistent();
 
     // A touchpad's pixel deltas move the view at once.

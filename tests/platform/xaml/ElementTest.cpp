@@ -2,6 +2,7 @@
 // lifetime.
 #include "XamlTestSupport.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 
 #include <functional>
@@ -197,6 +198,75 @@ TEST_F(ElementTest, WrappedTextStopsAtMaxLines) {
     EXPECT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.back().back(), QChar(0x2026));
 }
+
+TEST_F(ElementTest, TextIsPublishedWholeToAssistiveTechnology) {
+    auto page = Show(R"(<Grid Width="120" HorizontalAlignment="Left">
+  <TextBlock x:ConnectionId="1" TextTrimming="CharacterEllipsis"
+             Text="A film title far too long to be shown on one narrow card"/>
+</Grid>)");
+    auto text = Connected<x::TextBlock>(*page, 1);
+    auto* accessible = QAccessible::queryAccessibleInterface(text->Widget());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    // The whole text, not the part that fits.
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), text->Text());
+
+    text->Text("Another film");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Another film");
+}
+
+// Text keeps its lines shaped from one paint to the next; a change after a paint must show exactly as if it
+// had been made before the first one.
+struct TextChangeCase {
+    const char* Name;
+    std::function<void(x::TextBlock&)> Change;
+    friend void PrintTo(const TextChangeCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class TextChangeTest : public ::testing::TestWithParam<TextChangeCase> {
+protected:
+    // A trimmed two-line title in a card-wide box, as the grid's cards show it.
+    static std::shared_ptr<x::TextBlock> Title(QWidget& host) {
+        auto text = std::make_shared<x::TextBlock>();
+        text->TextTrimming(x::TextTrimming::CharacterEllipsis);
+        text->Text("A film title far too long for one card\nand a second line");
+        text->Widget()->setParent(&host);
+        text->Widget()->setGeometry(0, 0, 160, 60);
+        text->Widget()->show();
+        return text;
+    }
+    static QImage Painted(x::TextBlock& text) { return text.Widget()->grab().toImage(); }
+};
+
+TEST_P(TextChangeTest, ShowsAsIfMadeBeforeThePaint) {
+    QWidget host;
+    host.resize(200, 100);
+    auto painted = Title(host);
+    auto fresh = Title(host);
+    host.show();
+    const QImage before = Painted(*painted);
+
+    GetParam().Change(*painted);
+    GetParam().Change(*fresh);
+
+    const QImage after = Painted(*painted);
+    EXPECT_NE(after, before) << "the change shows nothing";
+    EXPECT_EQ(after, Painted(*fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TextChangeTest,
+    ::testing::Values(TextChangeCase{"NewText", [](auto& t) { t.Text("Another film"); }},
+                      TextChangeCase{"LargerFont", [](auto& t) { t.FontSize(20); }},
+                      TextChangeCase{"Bold", [](auto& t) { t.FontWeight(x::FontWeight::Bold); }},
+                      TextChangeCase{"Narrower", [](auto& t) { t.Widget()->resize(90, 60); }},
+                      TextChangeCase{"Wider", [](auto& t) { t.Widget()->resize(200, 60); }},
+                      TextChangeCase{"Centred", [](auto& t) { t.TextAlignment(x::TextAlignment::Center); }},
+                      TextChangeCase{"Wrapped", [](auto& t) { t.TextWrapping(x::TextWrapping::Wrap); }},
+                      TextChangeCase{"OneLine", [](auto& t) { t.MaxLines(1); }},
+                      TextChangeCase{"Untrimmed", [](auto& t) { t.TextTrimming(x::TextTrimming::None); }},
+                      TextChangeCase{"Coloured", [](auto& t) { t.Foreground(QColor(200, 40, 40)); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A change deep inside nested panels, after the page has been laid out once (so every level holds measured
 // sizes), must leave the page as it would be had its markup said so from the start. Element 5 sits in the
