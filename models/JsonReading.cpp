@@ -505,7 +505,9 @@ std::string QuoteOverflowingNumbers(std::string_view text) {
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             std::size_t length = std::max<std::size_t>(JsonNumberLength(text.substr(i)), 1);
             std::string_view token = text.substr(i, length);
-            if (OverflowsDouble(token)) {
+            // A number that runs to the end of the text may have been cut off; it stays as it is, so
+            // the reading meets it again and leaves the member at its default.
+            if (i + length < text.size() && OverflowsDouble(token)) {
                 quoted += '"';
                 quoted.append(token);
                 quoted += '"';
@@ -655,6 +657,7 @@ public:
           _errorsToPassOver(errorsAlreadyReported) {}
 
     Outcome Read(std::string_view text, bool quotedOverflows) {
+        _text = text;
         _quotedOverflows = quotedOverflows;
         const char* begin = text.data();
         bool parsed =
@@ -678,42 +681,43 @@ public:
 
     // --- parser events ------------------------------------------------------------------------------
 
-    bool null() { return OnScalar(Scalar{Scalar::Type::Null}); }
+    bool null() { return TakeWaitingNumber() && OnScalar(Scalar{Scalar::Type::Null}); }
 
     bool boolean(bool value) {
         Scalar scalar{Scalar::Type::Boolean};
         scalar.Boolean = value;
-        return OnScalar(scalar);
+        return TakeWaitingNumber() && OnScalar(scalar);
     }
 
     bool number_integer(std::int64_t value) {
         Scalar scalar{Scalar::Type::Integer};
         scalar.Integer = value;
-        return OnScalar(scalar);
+        return TakeWaitingNumber() && OnNumber(scalar, nullptr);
     }
 
     bool number_unsigned(std::uint64_t value) {
         Scalar scalar{Scalar::Type::Unsigned};
         scalar.Unsigned = value;
-        return OnScalar(scalar);
+        return TakeWaitingNumber() && OnNumber(scalar, nullptr);
     }
 
     bool number_float(double value, const std::string& token) {
         Scalar scalar{Scalar::Type::Float};
         scalar.Float = value;
-        scalar.Token = &token;
-        return OnScalar(scalar);
+        return TakeWaitingNumber() && OnNumber(scalar, &token);
     }
 
     bool string(std::string& value) {
         Scalar scalar{Scalar::Type::String};
         scalar.Token = &value;
-        return OnScalar(scalar);
+        return TakeWaitingNumber() && OnScalar(scalar);
     }
 
     bool binary(nlohmann::json::binary_t&) { return true; }
 
     bool start_object(std::size_t) {
+        if (!TakeWaitingNumber())
+            return false;
         if (_skipDepth > 0) {
             ++_skipDepth;
             return true;
@@ -764,6 +768,8 @@ public:
     }
 
     bool key(std::string& name) {
+        if (!TakeWaitingNumber())
+            return false;
         if (_skipDepth > 0)
             return true;
         Frame& frame = _frames.back();
@@ -774,9 +780,11 @@ public:
         return true;
     }
 
-    bool end_object() { return EndContainer(); }
+    bool end_object() { return TakeWaitingNumber() && EndContainer(); }
 
     bool start_array(std::size_t) {
+        if (!TakeWaitingNumber())
+            return false;
         if (_skipDepth > 0) {
             ++_skipDepth;
             return true;
@@ -812,9 +820,17 @@ public:
         return true;
     }
 
-    bool end_array() { return EndContainer(); }
+    bool end_array() { return TakeWaitingNumber() && EndContainer(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        if (_numberWaiting) {
+            // The text ended with the number's last digit: nothing shows that the number was whole.
+            _numberWaiting = false;
+            bool cutOff = error.id != NumberOverflowError && !_text.empty() && _text.back() >= '0' &&
+                          _text.back() <= '9';
+            if (!cutOff && !OnScalar(_waitingNumber))
+                return false;
+        }
         if (error.id == NumberOverflowError && !_quotedOverflows) {
             _outcome = Outcome::NumberOverflow;
             return false;
@@ -843,6 +859,29 @@ private:
         // Lists: the position of the element being read in the answer's array.
         std::size_t Index = 0;
     };
+
+    // The parser hands a number over once it has read the character after it, or the end of the text;
+    // only the next event tells the two apart. So a number waits for that event before it is taken.
+    bool OnNumber(const Scalar& value, const std::string* token) {
+        if (_skipDepth > 0)
+            return true;
+        if (_frames.empty())
+            return NotAnObject();
+        _waitingNumber = value;
+        if (token != nullptr) {
+            _waitingToken = *token; // the parser reuses its buffer for the next token
+            _waitingNumber.Token = &_waitingToken;
+        }
+        _numberWaiting = true;
+        return true;
+    }
+
+    bool TakeWaitingNumber() {
+        if (!_numberWaiting)
+            return true;
+        _numberWaiting = false;
+        return OnScalar(_waitingNumber);
+    }
 
     bool OnScalar(const Scalar& value) {
         if (_skipDepth > 0)
@@ -1016,7 +1055,11 @@ private:
     const RecordInfo& _rootInfo;
     std::shared_ptr<void> _root;
     const JsonReadingSettings& _settings;
+    std::string_view _text;
     std::vector<Frame> _frames;
+    Scalar _waitingNumber{Scalar::Type::Null};
+    std::string _waitingToken;
+    bool _numberWaiting = false;
     std::size_t _skipDepth = 0;
     bool _started = false;
     bool _quotedOverflows = false;
