@@ -206,7 +206,13 @@ constexpr RecordInfo DetailedMovieInfo = Record(DetailedMovieFields);
 constexpr RecordInfo VideoInfoInfo = Record(VideoInfoFields);
 constexpr RecordInfo SimilarMoviesInfo = Record(SimilarMoviesFields);
 
-const FieldInfo* FindField(const RecordInfo& record, std::string_view name) {
+// previous: the field of the record's previous member, or nullptr. Answers name the members in the
+// same order as the table, so the field after it is tried first, by exact match; as no two keys are
+// equal even without regard to case, a field that matches exactly is the only one that matches.
+const FieldInfo* FindField(const RecordInfo& record, std::string_view name, const FieldInfo* previous) {
+    const FieldInfo* next = previous == nullptr ? record.Fields : previous + 1;
+    if (next < record.Fields + record.Count && next->Key == name)
+        return next;
     for (std::size_t i = 0; i < record.Count; ++i) {
         const FieldInfo& field = record.Fields[i];
         if (field.Key.size() == name.size() && EqualsIgnoringAsciiCase(field.Key, name))
@@ -645,7 +651,14 @@ std::optional<std::string> ReplaceLoneSurrogateEscapes(std::string_view text) {
 // ---------------------------------------------------------------------------------------------------
 // The reader
 
-enum class Outcome { Record, NoRecord, NumberOverflow };
+enum class Outcome { Record, NoRecord, NumberOverflow, BadText };
+
+// Both repairs in one, for a text the parser stopped in: nothing when neither finds anything to mend.
+std::optional<std::string> MendText(std::string_view text) {
+    std::optional<std::string> repaired = ReplaceInvalidUtf8(text);
+    std::optional<std::string> paired = ReplaceLoneSurrogateEscapes(repaired ? *repaired : text);
+    return paired ? std::move(paired) : std::move(repaired);
+}
 
 constexpr int NumberOverflowError = 406;
 
@@ -656,9 +669,12 @@ public:
         : _rootInfo(rootInfo), _root(std::move(root)), _settings(settings),
           _errorsToPassOver(errorsAlreadyReported) {}
 
-    Outcome Read(std::string_view text, bool quotedOverflows) {
+    // quotedOverflows: the text's overflowing numbers are quoted already; mended: its bytes that are no
+    // UTF-8 and its lone surrogate escapes are replaced already.
+    Outcome Read(std::string_view text, bool quotedOverflows, bool mended) {
         _text = text;
         _quotedOverflows = quotedOverflows;
+        _mended = mended;
         const char* begin = text.data();
         bool parsed =
             nlohmann::json::sax_parse(begin, begin + text.size(), this, nlohmann::json::input_format_t::json,
@@ -677,6 +693,8 @@ public:
     }
 
     const std::shared_ptr<void>& Root() const { return _root; }
+    // After Outcome::BadText: the text with its faults replaced.
+    std::string TakeMendedText() { return std::move(_mendedText); }
     std::size_t ErrorsReported() const { return _errorsReported; }
 
     // --- parser events ------------------------------------------------------------------------------
@@ -773,9 +791,11 @@ public:
         if (_skipDepth > 0)
             return true;
         Frame& frame = _frames.back();
-        if (frame.Kind == FrameKind::Record)
-            frame.Pending = FindField(*frame.Info, name);
-        else
+        if (frame.Kind == FrameKind::Record) {
+            frame.Pending = FindField(*frame.Info, name, frame.Previous);
+            if (frame.Pending != nullptr)
+                frame.Previous = frame.Pending;
+        } else
             frame.PendingKey = std::move(name);
         return true;
     }
@@ -838,6 +858,16 @@ public:
         // Before the top-level object opened, or after it closed, the answer is not one object with
         // only white space around it. Inside it, the text broke off or went wrong: what was read stays.
         bool inside = _started && !_frames.empty();
+        // The parser also stops at a byte that is no UTF-8 and at half a surrogate pair. Both are rare,
+        // so the text is searched for them only here, and read again once they are replaced. Outside
+        // the object there is no record either way.
+        if (inside && !_mended) {
+            if (std::optional<std::string> mended = MendText(_text)) {
+                _mendedText = std::move(*mended);
+                _outcome = Outcome::BadText;
+                return false;
+            }
+        }
         Report(error.what(), !inside);
         if (!inside)
             _outcome = Outcome::NoRecord;
@@ -854,6 +884,8 @@ private:
         const RecordInfo* Info = nullptr;
         // Records: the field of the member being read; nullptr when no field matches its name.
         const FieldInfo* Pending = nullptr;
+        // Records: the field of the last member that matched one.
+        const FieldInfo* Previous = nullptr;
         // Dictionaries: the key of the entry being read.
         std::string PendingKey = {};
         // Lists: the position of the element being read in the answer's array.
@@ -921,9 +953,14 @@ private:
 
     bool ScalarIntoField(const FieldInfo& field, void* slot, const Scalar& value) {
         switch (field.Kind) {
-        case FieldKind::Text:
-            *static_cast<Text*>(slot) = ScalarText(value);
+        case FieldKind::Text: {
+            Text& text = *static_cast<Text*>(slot);
+            if (value.Kind == Scalar::Type::String && !text)
+                text.emplace(*value.Token); // the usual case, without a temporary
+            else
+                text = ScalarText(value);
             return true;
+        }
         case FieldKind::Integer:
             if (auto number = ScalarInteger(value)) {
                 *static_cast<std::int32_t*>(slot) = *number;
@@ -1063,6 +1100,8 @@ private:
     std::size_t _skipDepth = 0;
     bool _started = false;
     bool _quotedOverflows = false;
+    bool _mended = false;
+    std::string _mendedText;
     bool _unhandled = false;
     Outcome _outcome = Outcome::Record;
     std::size_t _errorsReported = 0;
@@ -1073,23 +1112,31 @@ template <typename T>
 std::shared_ptr<T> ReadRecord(const RecordInfo& info, std::string_view text,
                               const JsonReadingSettings& settings) {
     try {
-        std::optional<std::string> repaired = ReplaceInvalidUtf8(text);
-        if (repaired)
-            text = *repaired;
-        std::optional<std::string> paired = ReplaceLoneSurrogateEscapes(text);
-        if (paired)
-            text = *paired;
-        RecordReader reader(info, std::make_shared<T>(), settings, 0);
-        Outcome outcome = reader.Read(text, false);
-        if (outcome == Outcome::Record)
-            return std::static_pointer_cast<T>(reader.Root());
-        if (outcome == Outcome::NoRecord)
-            return nullptr;
-        std::string quoted = QuoteOverflowingNumbers(text);
-        RecordReader again(info, std::make_shared<T>(), settings, reader.ErrorsReported());
-        if (again.Read(quoted, true) == Outcome::Record)
-            return std::static_pointer_cast<T>(again.Root());
-        return nullptr;
+        // Most answers are read once. A text the parser cannot go on with is mended and read again from
+        // the start; the handler has seen the errors before the fault already, and the mended text has
+        // the same ones there, so the new reading passes over that many.
+        std::string mended;
+        bool quoted = false, repaired = false;
+        std::size_t reported = 0;
+        for (;;) {
+            RecordReader reader(info, std::make_shared<T>(), settings, reported);
+            switch (reader.Read(text, quoted, repaired)) {
+            case Outcome::Record:
+                return std::static_pointer_cast<T>(reader.Root());
+            case Outcome::NoRecord:
+                return nullptr;
+            case Outcome::NumberOverflow:
+                mended = QuoteOverflowingNumbers(text);
+                quoted = true;
+                break;
+            case Outcome::BadText:
+                mended = reader.TakeMendedText();
+                repaired = true;
+                break;
+            }
+            text = mended;
+            reported = reader.ErrorsReported();
+        }
     } catch (const std::exception&) {
         // Reading never fails to its caller; what cannot be read is no record.
         return nullptr;

@@ -203,6 +203,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "b\xEF\xBF\xBD"
                     "c\\\\ud800\"},{Id=\"2\",Title=\"\xF0\x9F\x8E\xAC\"}]}",
                     {}},
+        // Each ill-formed sequence becomes one U+FFFD; errors before and after it are reported once.
+        ReadingCase{"BytesThatAreNoUtf8",
+                    L,
+                    "{\"per_page\":\"x\",\"films\":[{\"title\":\"a\xFF\xFE"
+                    "b\xC0\xAF\xED\xA0\x80\"},{\"id\":\"2\"}],\"current_page\":\"y\"}",
+                    "{Films=[{Title=\"a\xEF\xBF\xBD\xEF\xBF\xBD"
+                    "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"},{Id=\"2\"}]}",
+                    {"per_page", "current_page"}},
+        ReadingCase{"LoneSurrogateBetweenErrors",
+                    L,
+                    R"({"per_page":"x","films":[{"title":"\udc01"}],"current_page":"y"})",
+                    "{Films=[{Title=\"\xEF\xBF\xBD\"}]}",
+                    {"per_page", "current_page"}},
+        ReadingCase{"NoUtf8ThenHugeNumberThenLoneSurrogate",
+                    L,
+                    "{\"per_page\":\"x\",\"films\":[{\"title\":\"\xFF\",\"id\":1e400},"
+                    "{\"title\":\"\\ud800\"}],\"current_page\":\"y\"}",
+                    "{Films=[{Id=\"1e400\",Title=\"\xEF\xBF\xBD\"},{Title=\"\xEF\xBF\xBD\"}]}",
+                    {"per_page", "current_page"}},
+        ReadingCase{"HugeNumberThenNoUtf8",
+                    L,
+                    "{\"per_page\":\"x\",\"total\":1e400,\"films\":[{\"title\":\"\xFF\"}],"
+                    "\"current_page\":\"y\"}",
+                    "{Films=[{Title=\"\xEF\xBF\xBD\"}],Total=\"1e400\"}",
+                    {"per_page", "current_page"}},
+        ReadingCase{"NoUtf8ThenEndsEarly",
+                    L,
+                    "{\"films\":[{\"title\":\"\xFF\"},{\"id\":\"2\",\"title\":\"T",
+                    "{Films=[{Title=\"\xEF\xBF\xBD\"},{Id=\"2\"}]}",
+                    {"films[1].title"}},
+        ReadingCase{"NoUtf8BeforeTheObject", L, "\xFF{\"total\":\"5\"}", "no record", {""}},
+        ReadingCase{"NoUtf8AfterTheObject", L, "{\"total\":\"5\"}\xFF", "no record", {""}},
         ReadingCase{"Utf8KeptAsIs",
                     L,
                     "{\"films\":[{\"title\":\"Am\xC3\xA9lie \xE5\x8D\x83\"}]}",
