@@ -97,15 +97,14 @@ struct NothingHandler {
 };
 
 // The usual way: a document tree first, then the records filled from it member by member.
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
         char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
         if (x != b[i])
             return false;
     }
-    return true;
+    return i == a.size() && b[i] == '\0';
 }
 
 Text TextOf(const nlohmann::json& value) {
@@ -129,15 +128,28 @@ std::int32_t IntegerOf(const nlohmann::json& value) {
 
 std::shared_ptr<Movie> MovieOf(const nlohmann::json& object) {
     auto movie = std::make_shared<Movie>();
-    for (const auto& [name, value] : object.items()) {
-        bool found = false;
-        ForEachField<Movie>([&](const auto& field) {
-            if (!found && SameIgnoringCase(name, field.Key)) {
-                (*movie).*field.Pointer = TextOf(value);
-                found = true;
+    static const std::pair<const char*, Text Movie::*> keys[] = {
+        {"id", &Movie::Id},
+        {"title", &Movie::Title},
+        {"orig_title", &Movie::OriginalTitle},
+        {"year", &Movie::Year},
+        {"duration", &Movie::Duration},
+        {"image_path", &Movie::ImagePath},
+        {"url", &Movie::Url},
+        {"genres", &Movie::Genres},
+        {"director", &Movie::Director},
+        {"writer", &Movie::Writer},
+        {"actors", &Movie::Actors},
+        {"poster", &Movie::Poster},
+        {"description", &Movie::Description},
+        {"full_info", &Movie::FullInfo},
+    };
+    for (const auto& [name, value] : object.items())
+        for (const auto& [key, field] : keys)
+            if (SameIgnoringCase(name, key)) {
+                (*movie).*field = TextOf(value);
+                break;
             }
-        });
-    }
     return movie;
 }
 
