@@ -34,20 +34,8 @@ template <class T, class V> void AddRecordField(XamlType& type, std::string name
 std::shared_ptr<XamlType> MakeMovieType() {
     using Models::Movie;
     auto type = std::make_shared<XamlType>("Pellumar.Models.Movie", nullptr);
-    AddRecordField(*type, "Id", &Movie::Id);
-    AddRecordField(*type, "Title", &Movie::Title);
-    AddRecordField(*type, "OriginalTitle", &Movie::OriginalTitle);
-    AddRecordField(*type, "Year", &Movie::Year);
-    AddRecordField(*type, "Duration", &Movie::Duration);
-    AddRecordField(*type, "ImagePath", &Movie::ImagePath);
-    AddRecordField(*type, "Url", &Movie::Url);
-    AddRecordField(*type, "Genres", &Movie::Genres);
-    AddRecordField(*type, "Director", &Movie::Director);
-    AddRecordField(*type, "Writer", &Movie::Writer);
-    AddRecordField(*type, "Actors", &Movie::Actors);
-    AddRecordField(*type, "Poster", &Movie::Poster);
-    AddRecordField(*type, "Description", &Movie::Description);
-    AddRecordField(*type, "FullInfo", &Movie::FullInfo);
+    Models::ForEachField<Movie>(
+        [&](const auto& field) { AddRecordField(*type, std::string(field.Name), field.Pointer); });
     AddRecordMember<Movie>(*type, "FullPosterPath",
                            [](const Movie& movie) { return movie.FullPosterPath(); });
     AddRecordMember<Movie>(*type, "FullImagePath", [](const Movie& movie) { return movie.FullImagePath(); });

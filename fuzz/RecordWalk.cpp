@@ -9,6 +9,19 @@ namespace {
 
 using namespace Models;
 
+template <typename R> constexpr char Letter() {
+    if constexpr (std::is_same_v<R, Movie>)
+        return 'M';
+    else if constexpr (std::is_same_v<R, SimilarFilms> || std::is_same_v<R, SimilarMovies>)
+        return 'S'; // the same three lists under the keys of either answer
+    else if constexpr (std::is_same_v<R, VideoInfo>)
+        return 'V';
+    else {
+        static_assert(std::is_same_v<R, DetailedMovie>, "a record the walk lacks");
+        return 'D';
+    }
+}
+
 class Writer {
 public:
     void Write(const Text& text) {
@@ -25,22 +38,6 @@ public:
         _out += '#';
         _out += std::to_string(number);
         _out += ';';
-    }
-
-    void Write(const std::shared_ptr<Movie>& movie) {
-        if (!movie) {
-            _out += '~';
-            return;
-        }
-        _out += 'M';
-        for (const Text* field :
-             {&movie->Id, &movie->Title, &movie->OriginalTitle, &movie->Year, &movie->Duration,
-              &movie->ImagePath, &movie->Url, &movie->Genres, &movie->Director, &movie->Writer,
-              &movie->Actors, &movie->Poster, &movie->Description, &movie->FullInfo})
-            Write(*field);
-        // The derived addresses are worked out on every read; they belong to what a card shows.
-        Write(movie->FullImagePath());
-        Write(movie->FullPosterPath());
     }
 
     void Write(const MovieList& list) {
@@ -65,44 +62,24 @@ public:
         }
     }
 
-    // SimilarFilms and SimilarMovies: the same three lists under the keys of either answer.
-    template <class Similar>
-        requires std::is_same_v<Similar, SimilarFilms> || std::is_same_v<Similar, SimilarMovies>
-    void Write(const std::shared_ptr<Similar>& similar) {
-        if (!similar) {
+    // A record: its letter, then every field of its description in order.
+    template <typename R> void Write(const std::shared_ptr<R>& record) {
+        if (!record) {
             _out += '~';
             return;
         }
-        _out += 'S';
-        Write(similar->ByGenre);
-        Write(similar->ByDirector);
-        Write(similar->ByActors);
+        _out += Letter<R>();
+        ForEachField<R>([&](const auto& field) { Write((*record).*field.Pointer); });
+        // The derived addresses are worked out on every read; they belong to what a card shows.
+        if constexpr (std::is_same_v<R, Movie>) {
+            Write(record->FullImagePath());
+            Write(record->FullPosterPath());
+        }
     }
 
-    void Write(const std::shared_ptr<VideoInfo>& video) {
-        if (!video) {
-            _out += '~';
-            return;
-        }
-        _out += 'V';
-        Write(video->GroupId);
-        Write(video->VideoId);
-        Write(video->Qualities);
-        Write(video->DefaultQuality);
-        Write(video->Urls);
-    }
-
-    void Write(const std::shared_ptr<DetailedMovie>& film) {
-        if (!film) {
-            _out += '~';
-            return;
-        }
-        _out += 'D';
-        for (const Text* field :
-             {&film->Id, &film->Title, &film->OriginalTitle, &film->Year, &film->Description, &film->Director,
-              &film->Writer, &film->Actors, &film->Duration, &film->Genres, &film->Poster})
-            Write(*field);
-        Write(film->Video);
+    // The two answers are written without a letter of their own.
+    template <typename R> void WriteFields(const R& record) {
+        ForEachField<R>([&](const auto& field) { Write(record.*field.Pointer); });
     }
 
     std::string Take() { return std::move(_out); }
@@ -117,15 +94,7 @@ std::string Dump(const ApiResponse* response) {
     if (response == nullptr)
         return "-";
     Writer writer;
-    writer.Write(response->Films);
-    writer.Write(response->NoPosterFilms);
-    writer.Write(response->GenreFilms);
-    writer.Write(response->Total);
-    writer.Write(response->TotalPages);
-    writer.Write(response->CurrentPage);
-    writer.Write(response->PerPage);
-    writer.Write(response->Film);
-    writer.Write(response->Similar);
+    writer.WriteFields(*response);
     return writer.Take();
 }
 
@@ -133,8 +102,7 @@ std::string Dump(const DetailedMovieResponse* response) {
     if (response == nullptr)
         return "-";
     Writer writer;
-    writer.Write(response->Film);
-    writer.Write(response->Similar);
+    writer.WriteFields(*response);
     return writer.Take();
 }
 

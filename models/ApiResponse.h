@@ -11,16 +11,32 @@
 
 namespace Pellumar::Models {
 
+using GenreMap = std::optional<OrderedMap<MovieList>>;
+
 struct ApiResponse {
-    MovieList Films;                                    // "films"
-    MovieList NoPosterFilms;                            // "no_poster_films"
-    std::optional<OrderedMap<MovieList>> GenreFilms;    // "genre_films"
-    Text Total;                                         // "total"
-    std::int32_t TotalPages = 0;                        // "total_pages"
-    std::int32_t CurrentPage = 0;                       // "current_page"
-    std::int32_t PerPage = 0;                           // "per_page"
-    std::shared_ptr<Movie> Film;                        // "film"
-    std::shared_ptr<SimilarFilms> Similar;              // "similar"
+    MovieList Films;
+    MovieList NoPosterFilms;
+    GenreMap GenreFilms;
+    Text Total;
+    std::int32_t TotalPages = 0;
+    std::int32_t CurrentPage = 0;
+    std::int32_t PerPage = 0;
+    std::shared_ptr<Movie> Film;
+    std::shared_ptr<SimilarFilms> Similar;
+};
+
+template <> struct Description<ApiResponse> {
+    static constexpr auto Fields = std::tuple{
+        Field("Films", "films", &ApiResponse::Films),
+        Field("NoPosterFilms", "no_poster_films", &ApiResponse::NoPosterFilms),
+        Field("GenreFilms", "genre_films", &ApiResponse::GenreFilms),
+        Field("Total", "total", &ApiResponse::Total),
+        Field("TotalPages", "total_pages", &ApiResponse::TotalPages),
+        Field("CurrentPage", "current_page", &ApiResponse::CurrentPage),
+        Field("PerPage", "per_page", &ApiResponse::PerPage),
+        Field("Film", "film", &ApiResponse::Film),
+        Field("Similar", "similar", &ApiResponse::Similar),
+    };
 };
 
 } // namespace Pellumar::Models

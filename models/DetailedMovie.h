@@ -23,4 +23,21 @@ struct DetailedMovie {
     std::shared_ptr<VideoInfo> Video;
 };
 
+template <> struct Description<DetailedMovie> {
+    static constexpr auto Fields = std::tuple{
+        Field("Id", &DetailedMovie::Id),
+        Field("Title", &DetailedMovie::Title),
+        Field("OriginalTitle", &DetailedMovie::OriginalTitle),
+        Field("Year", &DetailedMovie::Year),
+        Field("Description", &DetailedMovie::Description),
+        Field("Director", &DetailedMovie::Director),
+        Field("Writer", &DetailedMovie::Writer),
+        Field("Actors", &DetailedMovie::Actors),
+        Field("Duration", &DetailedMovie::Duration),
+        Field("Genres", &DetailedMovie::Genres),
+        Field("Poster", &DetailedMovie::Poster),
+        Field("Video", &DetailedMovie::Video),
+    };
+};
+
 } // namespace Pellumar::Models

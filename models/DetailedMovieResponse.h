@@ -13,4 +13,11 @@ struct DetailedMovieResponse {
     std::shared_ptr<SimilarMovies> Similar;
 };
 
+template <> struct Description<DetailedMovieResponse> {
+    static constexpr auto Fields = std::tuple{
+        Field("Film", &DetailedMovieResponse::Film),
+        Field("Similar", &DetailedMovieResponse::Similar),
+    };
+};
+
 } // namespace Pellumar::Models

@@ -33,8 +33,8 @@ struct JsonReadingSettings {
     JsonErrorHandler Error = IgnoreJsonErrors;
 };
 
-// As ReadJson(text), reporting each error to settings.Error. Never throws; an error the handler
-// leaves unhandled gives no record.
+// As ReadJson(text), reporting each error to settings.Error; an error the handler leaves unhandled
+// gives no record. Throws only what allocation or the handler throws.
 template <typename T> std::shared_ptr<T> ReadJson(std::string_view text, const JsonReadingSettings& settings);
 
 template <>

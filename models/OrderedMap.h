@@ -11,8 +11,7 @@
 
 namespace Pellumar::Models {
 
-template <typename V>
-class OrderedMap {
+template <typename V> class OrderedMap {
 public:
     using value_type = std::pair<std::string, V>;
     using const_iterator = typename std::vector<value_type>::const_iterator;

@@ -6,9 +6,17 @@
 namespace Pellumar::Models {
 
 struct SimilarFilms {
-    MovieList ByGenre;    // "by_genre"
-    MovieList ByDirector; // "by_director"
-    MovieList ByActors;   // "by_actors"
+    MovieList ByGenre;
+    MovieList ByDirector;
+    MovieList ByActors;
+};
+
+template <> struct Description<SimilarFilms> {
+    static constexpr auto Fields = std::tuple{
+        Field("ByGenre", "by_genre", &SimilarFilms::ByGenre),
+        Field("ByDirector", "by_director", &SimilarFilms::ByDirector),
+        Field("ByActors", "by_actors", &SimilarFilms::ByActors),
+    };
 };
 
 } // namespace Pellumar::Models

@@ -11,4 +11,12 @@ struct SimilarMovies {
     MovieList ByActors;
 };
 
+template <> struct Description<SimilarMovies> {
+    static constexpr auto Fields = std::tuple{
+        Field("ByGenre", &SimilarMovies::ByGenre),
+        Field("ByDirector", &SimilarMovies::ByDirector),
+        Field("ByActors", &SimilarMovies::ByActors),
+    };
+};
+
 } // namespace Pellumar::Models

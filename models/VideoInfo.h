@@ -19,4 +19,12 @@ struct VideoInfo {
     TextMap Urls; // quality key -> stream address
 };
 
+template <> struct Description<VideoInfo> {
+    static constexpr auto Fields = std::tuple{
+        Field("GroupId", &VideoInfo::GroupId),     Field("VideoId", &VideoInfo::VideoId),
+        Field("Qualities", &VideoInfo::Qualities), Field("DefaultQuality", &VideoInfo::DefaultQuality),
+        Field("Urls", &VideoInfo::Urls),
+    };
+};
+
 } // namespace Pellumar::Models

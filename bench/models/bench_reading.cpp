@@ -1,10 +1,16 @@
 // Reading a large list answer: the parser alone, a document tree filled into the records afterwards,
-// and the reader that fills the records while it parses.
+// and the reader that fills the records while it parses. On the console, the reader's speed is also
+// given as a share of each of the other two (from the medians when the runs are repeated).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -246,6 +252,69 @@ BENCHMARK(BM_ParserAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeThenRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJson)->Unit(benchmark::kMillisecond);
 
+// The console report with the two ratios after it.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto rate = run.counters.find("bytes_per_second");
+            if (run.error_occurred || rate == run.counters.end())
+                continue;
+            Figure& figure = _figures[run.run_name.function_name];
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                figure.Median = rate->second.value;
+            else if (run.run_type == Run::RT_Iteration)
+                figure.Last = rate->second.value;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        double parser = Rate("BM_ParserAlone"), tree = Rate("BM_TreeThenRecords"),
+               reader = Rate("BM_ReadJson");
+        if (parser > 0 && tree > 0 && reader > 0)
+            std::printf("ReadJson: %.2fx the parser alone, %.2fx the tree then records\n", reader / parser,
+                        reader / tree);
+    }
+
+private:
+    struct Figure {
+        double Median = 0;
+        double Last = 0;
+    };
+
+    double Rate(const std::string& name) const {
+        auto found = _figures.find(name);
+        if (found == _figures.end())
+            return 0;
+        return found->second.Median > 0 ? found->second.Median : found->second.Last;
+    }
+
+    std::map<std::string, Figure> _figures;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Another output format asked for on the command line gets the library's own reporter.
+    bool console = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--benchmark_format=") && argument != "--benchmark_format=console")
+            console = false;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (console) {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -104,67 +104,8 @@ private:
         _text += '=';
     }
 
-    void Fields(const Movie& m) {
-        Field("Id", m.Id);
-        Field("Title", m.Title);
-        Field("OriginalTitle", m.OriginalTitle);
-        Field("Year", m.Year);
-        Field("Duration", m.Duration);
-        Field("ImagePath", m.ImagePath);
-        Field("Url", m.Url);
-        Field("Genres", m.Genres);
-        Field("Director", m.Director);
-        Field("Writer", m.Writer);
-        Field("Actors", m.Actors);
-        Field("Poster", m.Poster);
-        Field("Description", m.Description);
-        Field("FullInfo", m.FullInfo);
-    }
-    void Fields(const SimilarFilms& s) {
-        Field("ByGenre", s.ByGenre);
-        Field("ByDirector", s.ByDirector);
-        Field("ByActors", s.ByActors);
-    }
-    void Fields(const ApiResponse& r) {
-        Field("Films", r.Films);
-        Field("NoPosterFilms", r.NoPosterFilms);
-        Field("GenreFilms", r.GenreFilms);
-        Field("Total", r.Total);
-        Field("TotalPages", r.TotalPages);
-        Field("CurrentPage", r.CurrentPage);
-        Field("PerPage", r.PerPage);
-        Field("Film", r.Film);
-        Field("Similar", r.Similar);
-    }
-    void Fields(const VideoInfo& v) {
-        Field("GroupId", v.GroupId);
-        Field("VideoId", v.VideoId);
-        Field("Qualities", v.Qualities);
-        Field("DefaultQuality", v.DefaultQuality);
-        Field("Urls", v.Urls);
-    }
-    void Fields(const DetailedMovie& d) {
-        Field("Id", d.Id);
-        Field("Title", d.Title);
-        Field("OriginalTitle", d.OriginalTitle);
-        Field("Year", d.Year);
-        Field("Description", d.Description);
-        Field("Director", d.Director);
-        Field("Writer", d.Writer);
-        Field("Actors", d.Actors);
-        Field("Duration", d.Duration);
-        Field("Genres", d.Genres);
-        Field("Poster", d.Poster);
-        Field("Video", d.Video);
-    }
-    void Fields(const SimilarMovies& s) {
-        Field("ByGenre", s.ByGenre);
-        Field("ByDirector", s.ByDirector);
-        Field("ByActors", s.ByActors);
-    }
-    void Fields(const DetailedMovieResponse& r) {
-        Field("Film", r.Film);
-        Field("Similar", r.Similar);
+    template <typename R> void Fields(const R& record) {
+        ForEachField<R>([&](const auto& field) { Field(field.Name, record.*field.Pointer); });
     }
 
     std::string _text;
