@@ -48,6 +48,9 @@ struct Transfer {
     std::chrono::steady_clock::time_point Started{};
 
     // UI thread only.
+    // Its client is gone: whatever the transfer thread delivers, the waiter gets the cancellation,
+    // because what it would do with an answer may lean on the client's owner.
+    bool ClientReleased = false;
     bool Done = false;
     std::string Result;
     std::exception_ptr Error;
@@ -70,6 +73,9 @@ private:
     struct State;
     std::unique_ptr<State> _state;
 };
+
+// The failure of a transfer whose client was destroyed before its completion ran.
+std::exception_ptr MakeCanceledError(const std::string& authority);
 
 // The standard reason phrase of a status code; "" for a code without one.
 const char* StandardReasonPhrase(long statusCode);

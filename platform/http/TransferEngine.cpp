@@ -83,8 +83,13 @@ std::exception_ptr MakeStatusError(const Transfer& transfer, long status) {
 void Deliver(std::shared_ptr<Transfer> transfer, std::string body, std::exception_ptr error) {
     async::PostToUiThread([transfer = std::move(transfer), body = std::move(body), error]() mutable {
         transfer->Done = true;
-        transfer->Result = std::move(body);
-        transfer->Error = error;
+        if (transfer->ClientReleased) {
+            // Finished before the client went, but its completion was still queued.
+            transfer->Error = MakeCanceledError(transfer->Authority);
+        } else {
+            transfer->Result = std::move(body);
+            transfer->Error = error;
+        }
         if (auto waiter = std::exchange(transfer->Waiter, nullptr)) {
             waiter.resume();
         }
@@ -145,7 +150,8 @@ void TransferEngine::State::Begin(const std::shared_ptr<Transfer>& transfer) {
         auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                            t.Started)
                          .count();
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, t.TimeoutMilliseconds - static_cast<long>(spent)));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         std::max(1L, t.TimeoutMilliseconds - static_cast<long>(spent)));
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     }
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
@@ -219,8 +225,7 @@ void TransferEngine::State::Finish(CURL* easy, CURLcode code) {
 
     std::exception_ptr error;
     if (transfer->Canceled) {
-        error = std::make_exception_ptr(HttpRequestException(
-            "The request was canceled: its HttpClient was released (" + transfer->Authority + ")."));
+        error = MakeCanceledError(transfer->Authority);
     } else if (transfer->BodyTooLarge) {
         error = std::make_exception_ptr(HttpRequestException(
             "The response from " + transfer->Authority + " is larger than the client's limit of " +
@@ -306,6 +311,11 @@ void TransferEngine::Cancel(std::shared_ptr<Transfer> transfer) {
         _state->Commands.emplace_back(State::Command::Cancel, std::move(transfer));
     }
     curl_multi_wakeup(_state->Multi);
+}
+
+std::exception_ptr MakeCanceledError(const std::string& authority) {
+    return std::make_exception_ptr(
+        HttpRequestException("The request was canceled: its HttpClient was released (" + authority + ")."));
 }
 
 const char* StandardReasonPhrase(long statusCode) {

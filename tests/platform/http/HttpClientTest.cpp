@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "platform/async/Dispatcher.h"
 #include "platform/http/HttpClient.h"
@@ -256,6 +261,41 @@ TEST_F(HttpClientTest, DestroyingTheClientFailsItsPendingRequest) {
     } catch (const HttpRequestException& error) {
         EXPECT_NE(std::string(error.what()).find("canceled"), std::string::npos) << error.what();
     }
+}
+
+// Runs an action when the application object is about to handle a queued call: the way each
+// transfer's completion reaches the UI thread.
+class BeforeQueuedCall final : public QObject {
+public:
+    explicit BeforeQueuedCall(std::function<void()> action) : _action(std::move(action)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target == QCoreApplication::instance() && event->type() == QEvent::MetaCall && _action) {
+            std::exchange(_action, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+TEST_F(HttpClientTest, DestroyingTheClientFailsARequestWhoseAnswerIsAlreadyQueued) {
+    _server.Route("/a", {.Body = "answer"});
+    auto client = std::make_unique<HttpClient>();
+    auto task = client->GetStringAsync(Uri(SiteUrl("/a")));
+    // The answer has arrived and its completion waits in the queue when the client goes.
+    BeforeQueuedCall destroyClient([&client] { client.reset(); });
+    try {
+        std::string body = Await(std::move(task));
+        ADD_FAILURE() << "the request of a destroyed client completed with \"" << body << "\"";
+    } catch (const HttpRequestException& error) {
+        EXPECT_NE(std::string(error.what()).find("canceled"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(client, nullptr) << "no completion was queued";
 }
 
 TEST_F(HttpClientTest, DestroyingTheClientRightAfterTheCallIsSafe) {
