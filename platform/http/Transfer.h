@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/http/AuthorityStore.h"
 #include "platform/http/HttpClientHandler.h"
 
 namespace platform::http {
@@ -20,6 +21,8 @@ struct HttpClientHandler::Settings {
     // The system's authorities followed by the extra ones; null when there are no extra ones and
     // libcurl's own trust store serves.
     std::shared_ptr<const std::string> AuthorityBundle;
+    // The same authorities, parsed once for every connection; null with the bundle.
+    std::shared_ptr<detail::AuthorityStore> Authorities;
     // libcurl's connect-to entries, "host:port:address:port".
     std::vector<std::string> ConnectTo;
 };
@@ -57,7 +60,8 @@ struct Transfer {
     std::coroutine_handle<> Waiter;
 };
 
-// The one transfer thread of the process and its libcurl multi handle.
+// The one transfer thread of the process and its libcurl multi handle. It keeps at most six
+// connections to a host; further transfers to it wait for one of them.
 class TransferEngine {
 public:
     static TransferEngine& Instance();
