@@ -48,8 +48,11 @@ HttpClient::HttpClient(std::shared_ptr<HttpClientHandler> handler) : _handler(st
 }
 
 HttpClient::~HttpClient() {
+    // A transfer is done only once its completion has run here; one that finished on the transfer
+    // thread may still have its completion queued, and that one must fail as well.
     for (const std::weak_ptr<detail::Transfer>& entry : _transfers) {
         if (auto transfer = entry.lock(); transfer && !transfer->Done) {
+            transfer->ClientReleased = true;
             detail::TransferEngine::Instance().Cancel(std::move(transfer));
         }
     }

@@ -25,8 +25,9 @@ public:
     // With a default handler of its own, released with the client.
     HttpClient();
     explicit HttpClient(std::shared_ptr<HttpClientHandler> handler);
-    // Cancels the client's transfers that are still running; their tasks fail with an
-    // HttpRequestException.
+    // Cancels the client's transfers whose completion has not run yet, also those that finished but
+    // wait in the UI thread's queue; their tasks fail with an HttpRequestException and never see an
+    // answer. Call it on the UI thread.
     ~HttpClient();
 
     HttpClient(const HttpClient&) = delete;

@@ -53,6 +53,7 @@ struct Defaults {
                 }
             }
             settings->AuthorityBundle = std::make_shared<const std::string>(std::move(bundle));
+            settings->Authorities = std::make_shared<detail::AuthorityStore>(settings->AuthorityBundle);
         }
         for (const HttpClientHandler::ConnectRoute& route : Routes) {
             settings->ConnectTo.push_back(route.host + ":" + std::to_string(route.port) + ":" +

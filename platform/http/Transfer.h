@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/http/AuthorityStore.h"
 #include "platform/http/HttpClientHandler.h"
 
 namespace platform::http {
@@ -20,6 +21,8 @@ struct HttpClientHandler::Settings {
     // The system's authorities followed by the extra ones; null when there are no extra ones and
     // libcurl's own trust store serves.
     std::shared_ptr<const std::string> AuthorityBundle;
+    // The same authorities, parsed once for every connection; null with the bundle.
+    std::shared_ptr<detail::AuthorityStore> Authorities;
     // libcurl's connect-to entries, "host:port:address:port".
     std::vector<std::string> ConnectTo;
 };
@@ -48,13 +51,17 @@ struct Transfer {
     std::chrono::steady_clock::time_point Started{};
 
     // UI thread only.
+    // Its client is gone: whatever the transfer thread delivers, the waiter gets the cancellation,
+    // because what it would do with an answer may lean on the client's owner.
+    bool ClientReleased = false;
     bool Done = false;
     std::string Result;
     std::exception_ptr Error;
     std::coroutine_handle<> Waiter;
 };
 
-// The one transfer thread of the process and its libcurl multi handle.
+// The one transfer thread of the process and its libcurl multi handle. It keeps at most six
+// connections to a host; further transfers to it wait for one of them.
 class TransferEngine {
 public:
     static TransferEngine& Instance();
@@ -70,6 +77,9 @@ private:
     struct State;
     std::unique_ptr<State> _state;
 };
+
+// The failure of a transfer whose client was destroyed before its completion ran.
+std::exception_ptr MakeCanceledError(const std::string& authority);
 
 // The standard reason phrase of a status code; "" for a code without one.
 const char* StandardReasonPhrase(long statusCode);

@@ -18,6 +18,8 @@ namespace {
 // arrives, growing its buffer as it goes, but a lying header cannot make us allocate gigabytes.
 constexpr curl_off_t MaximumReservation = curl_off_t{64} * 1024 * 1024;
 
+constexpr long MaximumConnectionsPerHost = 6;
+
 size_t WriteBody(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
     if (size * count > transfer->MaximumBody - transfer->Body.size()) {
@@ -83,8 +85,13 @@ std::exception_ptr MakeStatusError(const Transfer& transfer, long status) {
 void Deliver(std::shared_ptr<Transfer> transfer, std::string body, std::exception_ptr error) {
     async::PostToUiThread([transfer = std::move(transfer), body = std::move(body), error]() mutable {
         transfer->Done = true;
-        transfer->Result = std::move(body);
-        transfer->Error = error;
+        if (transfer->ClientReleased) {
+            // Finished before the client went, but its completion was still queued.
+            transfer->Error = MakeCanceledError(transfer->Authority);
+        } else {
+            transfer->Result = std::move(body);
+            transfer->Error = error;
+        }
         if (auto waiter = std::exchange(transfer->Waiter, nullptr)) {
             waiter.resume();
         }
@@ -145,10 +152,14 @@ void TransferEngine::State::Begin(const std::shared_ptr<Transfer>& transfer) {
         auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                            t.Started)
                          .count();
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, t.TimeoutMilliseconds - static_cast<long>(spent)));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         std::max(1L, t.TimeoutMilliseconds - static_cast<long>(spent)));
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     }
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    // Waits for a connection being set up to the same host to say whether it multiplexes, rather
+    // than opening one of its own at once.
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects may only go to https, so an answer can never move a request off TLS.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -156,12 +167,8 @@ void TransferEngine::State::Begin(const std::shared_ptr<Transfer>& transfer) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (t.Settings->AuthorityBundle) {
-        curl_blob blob{};
-        blob.data = const_cast<char*>(t.Settings->AuthorityBundle->data());
-        blob.len = t.Settings->AuthorityBundle->size();
-        blob.flags = CURL_BLOB_NOCOPY; // the transfer keeps the settings alive
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    if (t.Settings->Authorities) {
+        t.Settings->Authorities->Apply(easy); // the transfer keeps the settings alive
     }
     if (t.ConnectTo != nullptr) {
         curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.ConnectTo);
@@ -219,8 +226,7 @@ void TransferEngine::State::Finish(CURL* easy, CURLcode code) {
 
     std::exception_ptr error;
     if (transfer->Canceled) {
-        error = std::make_exception_ptr(HttpRequestException(
-            "The request was canceled: its HttpClient was released (" + transfer->Authority + ")."));
+        error = MakeCanceledError(transfer->Authority);
     } else if (transfer->BodyTooLarge) {
         error = std::make_exception_ptr(HttpRequestException(
             "The response from " + transfer->Authority + " is larger than the client's limit of " +
@@ -274,6 +280,11 @@ void TransferEngine::State::Run() {
 TransferEngine::TransferEngine() : _state(std::make_unique<State>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     _state->Multi = curl_multi_init();
+    // Beyond this many connections to one host, transfers wait for a free one instead of opening
+    // more: a grid of posters asks for dozens at once, and each new connection costs a TLS
+    // handshake here and holds a worker of the server while it idles there. Over HTTP/2 they
+    // share a connection anyway.
+    curl_multi_setopt(_state->Multi, CURLMOPT_MAX_HOST_CONNECTIONS, MaximumConnectionsPerHost);
     _state->Thread = std::thread([state = _state.get()] { state->Run(); });
 }
 
@@ -306,6 +317,11 @@ void TransferEngine::Cancel(std::shared_ptr<Transfer> transfer) {
         _state->Commands.emplace_back(State::Command::Cancel, std::move(transfer));
     }
     curl_multi_wakeup(_state->Multi);
+}
+
+std::exception_ptr MakeCanceledError(const std::string& authority) {
+    return std::make_exception_ptr(
+        HttpRequestException("The request was canceled: its HttpClient was released (" + authority + ")."));
 }
 
 const char* StandardReasonPhrase(long statusCode) {

@@ -84,6 +84,8 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
+constexpr std::size_t Workers = 64;
+
 // The library's default also sets SO_REUSEPORT, which would let a second site share a port that is
 // already taken instead of failing; only address reuse after a restart is wanted.
 void SocketOptions(int socket) {
@@ -103,6 +105,12 @@ std::unique_ptr<httplib::SSLServer> MakeServer(const Options& options) {
     server->set_write_timeout(30, 0);
     // stop() waits for connections idling between requests; keep that wait short.
     server->set_keep_alive_timeout(1);
+    // Each kept-alive connection holds a worker while it idles, and a client loading a grid of
+    // posters holds several: the library's default pool (one worker per core) lets later requests
+    // queue behind idle connections. The pool is sized for a few such clients at once, and a
+    // connection may carry many requests rather than the library's five.
+    server->new_task_queue = [] { return new httplib::ThreadPool(Workers); };
+    server->set_keep_alive_max_count(100);
     return server;
 }
 

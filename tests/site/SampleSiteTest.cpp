@@ -94,6 +94,20 @@ struct RangeCase {
     std::uint64_t Last = 0;
 };
 
+TEST_F(SampleSiteTest, AnswersANewClientWhileManyKeptAliveConnectionsIdle) {
+    // More idle connections than a worker per core, as a client loading a grid of posters keeps.
+    std::vector<std::unique_ptr<httplib::SSLClient>> idle;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(MakeClient(_site->Port()));
+        idle.back()->set_keep_alive(true);
+        auto res = idle.back()->Get("/api/film.php?id=999999");
+        ASSERT_TRUE(res) << "idle connection " << i << " got no answer";
+    }
+    auto res = Get("/api/index.php");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
 TEST_F(SampleSiteTest, StreamsAnswerByteRangesExactly) {
     const std::string file = ReadFile(std::string(PELLUMAR_SAMPLE_SITE_DATA_DIR) + "/videos/480.mp4");
     const std::uint64_t size = file.size();

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/async/Dispatcher.h"
 #include "platform/http/HttpClient.h"
@@ -199,6 +206,22 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"ConnectionDropped", {.End = Reply::Ending::Drop}},
         TransportCase{"ConnectionReset", {.End = Reply::Ending::Reset}}));
 
+TEST_F(HttpClientTest, ManyRequestsToOneHostShareAFewConnectionsAndAllComplete) {
+    _server.Route("/held", {.Body = "x", .Gate = "open"});
+    HttpClient client;
+    std::vector<platform::async::Task<std::string>> tasks;
+    for (int i = 0; i < 14; ++i) {
+        tasks.push_back(client.GetStringAsync(Uri(SiteUrl("/held"))));
+    }
+    // While every answer is held, each connection carries one request: no more can arrive.
+    ASSERT_TRUE(_server.WaitForRequests(6, 10s));
+    EXPECT_EQ(_server.Requests().size(), 6u);
+    _server.OpenGate("open");
+    for (auto& task : tasks) {
+        EXPECT_EQ(Await(std::move(task)), "x");
+    }
+}
+
 TEST_F(HttpClientTest, TimeoutEndsARequestThatIsNeverAnswered) {
     _server.Route("/silent", {.End = Reply::Ending::NeverAnswer});
     HttpClient client;
@@ -258,6 +281,41 @@ TEST_F(HttpClientTest, DestroyingTheClientFailsItsPendingRequest) {
     }
 }
 
+// Runs an action when the application object is about to handle a queued call: the way each
+// transfer's completion reaches the UI thread.
+class BeforeQueuedCall final : public QObject {
+public:
+    explicit BeforeQueuedCall(std::function<void()> action) : _action(std::move(action)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target == QCoreApplication::instance() && event->type() == QEvent::MetaCall && _action) {
+            std::exchange(_action, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+TEST_F(HttpClientTest, DestroyingTheClientFailsARequestWhoseAnswerIsAlreadyQueued) {
+    _server.Route("/a", {.Body = "answer"});
+    auto client = std::make_unique<HttpClient>();
+    auto task = client->GetStringAsync(Uri(SiteUrl("/a")));
+    // The answer has arrived and its completion waits in the queue when the client goes.
+    BeforeQueuedCall destroyClient([&client] { client.reset(); });
+    try {
+        std::string body = Await(std::move(task));
+        ADD_FAILURE() << "the request of a destroyed client completed with \"" << body << "\"";
+    } catch (const HttpRequestException& error) {
+        EXPECT_NE(std::string(error.what()).find("canceled"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(client, nullptr) << "no completion was queued";
+}
+
 TEST_F(HttpClientTest, DestroyingTheClientRightAfterTheCallIsSafe) {
     _server.Route("/a", {.Body = "x"});
     std::optional<platform::async::Task<std::string>> task;
@@ -311,6 +369,39 @@ INSTANTIATE_TEST_SUITE_P(
     Certificates, HttpCertificate,
     ::testing::Values(CertificateCase{"IssuedForAnotherHost", HttpsTestServer::Identity::OtherHost, true},
                       CertificateCase{"AuthorityNotTrusted", HttpsTestServer::Identity::Localhost, false}));
+
+// The extra authorities are parsed once and shared by all connections of a handler's settings;
+// each connection still checks its own certificate, host name included.
+TEST(HttpClientSharedAuthorities, AStoreInUseStillRefusesAnotherHostsCertificate) {
+    HttpsTestServer site;
+    HttpsTestServer other(HttpsTestServer::Identity::OtherHost);
+    site.Route("/a", {.Body = "trusted"});
+    other.Route("/a", {.Body = "must not be read"});
+    site.RouteHere("localhost", SitePort);
+    HttpClientHandler::SetTestConnectRoutes({{"localhost", SitePort, "127.0.0.1", site.Port()},
+                                             {"localhost", SitePort + 1, "127.0.0.1", other.Port()}});
+    HttpClient client;
+    EXPECT_EQ(Await(client.GetStringAsync(Uri(SiteUrl("/a")))), "trusted");
+    EXPECT_THROW(Await(client.GetStringAsync(Uri("https://localhost:47444/a"))), HttpRequestException);
+    EXPECT_TRUE(other.Requests().empty());
+}
+
+TEST(HttpClientSharedAuthorities, AStoreWithoutTheIssuerRefusesTheServer) {
+    HttpsTestServer site;
+    site.Route("/a", {.Body = "must not be read"});
+    // Trusts one extra authority, a real one, but not the one that issued the server's certificate.
+    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+    std::string bundle((std::istreambuf_iterator<char>(system)), std::istreambuf_iterator<char>());
+    auto end = bundle.find("-----END CERTIFICATE-----");
+    ASSERT_NE(end, std::string::npos) << "no system authorities to pick one from";
+    HttpClientHandler::ClearTestDefaults();
+    HttpClientHandler::AddTrustedAuthority(bundle.substr(0, end + 26));
+    HttpClientHandler::SetTestConnectRoutes({{"localhost", SitePort, "127.0.0.1", site.Port()}});
+    HttpClient client;
+    EXPECT_THROW(Await(client.GetStringAsync(Uri(SiteUrl("/a")))), HttpRequestException);
+    EXPECT_TRUE(site.Requests().empty());
+    HttpClientHandler::ClearTestDefaults();
+}
 
 TEST(HttpClientHandlerDefaults, AHandlerKeepsTheDefaultsOfItsMaking) {
     HttpsTestServer server;
