@@ -436,7 +436,9 @@ TEST_F(MainPageTest, ARunOfSearchesEndsWithTheLastTermsFilmsOnly) {
                       {.Body = FilmsBody({terms[i] + "1", terms[i] + "2"}), .Gate = terms[i]});
     }
     // Repeated terms too: the last term's earlier search is answered with the same films at the same moment.
-    const std::vector<std::string> typed = {"a", "b", "c", "d", "b", "a", "d", "c"};
+    // Six searches: as many as the client keeps connections to one host, so all of them reach the site at
+    // once and wait at its gates.
+    const std::vector<std::string> typed = {"a", "b", "c", "d", "a", "c"};
     for (auto& term : typed) {
         view.Search(term);
     }
