@@ -1,5 +1,6 @@
 #include "platform/xaml/Window.h"
 
+#include "platform/xaml/Button.h"
 #include "platform/xaml/ElementLayout.h"
 #include "platform/xaml/Frame.h"
 #include "platform/xaml/SystemNavigationManager.h"
@@ -16,8 +17,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace platform::xaml {
 
@@ -37,17 +40,15 @@ QString StyleSheet() {
     return QStringLiteral(R"(
 QLineEdit { background: %1; color: %4; border: 1px solid %2; border-radius: 8px; padding: 7px 12px;
             selection-background-color: %3; selection-color: #141414; }
-QLineEdit:focus { border-color: %3; }
 QPushButton { background: %1; color: %4; border: 1px solid %2; border-radius: 8px; padding: 7px 16px; }
 QPushButton:hover { border-color: %3; }
 QPushButton:pressed { background: %5; }
 QPushButton:disabled { color: #6a6864; }
 QPushButton#ContentDialogPrimaryButton { background: %3; color: #141414; border: none; font-weight: bold; }
-QPushButton#BackButton { background: transparent; border: none; border-radius: 6px; padding: 0px;
+QPushButton#BackButton { background: transparent; border: none; border-radius: 8px; padding: 0px;
                          font-size: 18px; }
 QPushButton#BackButton:hover { background: %1; }
 QComboBox { background: %1; color: %4; border: 1px solid %2; border-radius: 8px; padding: 6px 12px; }
-QComboBox:focus { border-color: %3; }
 QComboBox QAbstractItemView { background: %5; color: %4; border: 1px solid %2;
                               selection-background-color: %1; selection-color: %3; outline: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
@@ -77,6 +78,24 @@ QPalette DarkPalette() {
     palette.setColor(QPalette::ToolTipBase, Theme::Surface());
     palette.setColor(QPalette::ToolTipText, Theme::Text());
     return palette;
+}
+
+// The size below which the pages stop laying out well, unless the screen itself is smaller (a small
+// screen, or a large scale factor).
+constexpr QSize MinimumSize(720, 520);
+
+// Keeps the window within the available area of its screen: the minimum gives way to a smaller screen,
+// and a window larger than the screen is made to fit it.
+void FitToScreen(QWidget* window) {
+    auto screen = window->screen();
+    if (!screen) {
+        return;
+    }
+    const QSize available = screen->availableSize();
+    window->setMinimumSize(MinimumSize.boundedTo(available));
+    if (!window->isMaximized() && !window->isFullScreen()) {
+        window->resize(window->size().boundedTo(available));
+    }
 }
 
 bool IsTextInput(const QWidget* widget) {
@@ -136,6 +155,7 @@ struct Window::Parts {
     QWidget* TitleStrip = nullptr;
     QPushButton* BackButton = nullptr;
     SurfaceWidget* ContentArea = nullptr;
+    bool WatchesScreen = false;
 };
 
 Window& Window::Current() {
@@ -149,7 +169,7 @@ Window::Window() : _parts(std::make_unique<Parts>()) {
     window->setObjectName("PellumarWindow");
     window->setWindowTitle("Pellumar");
     window->resize(1280, 820);
-    window->setMinimumSize(720, 520);
+    window->setMinimumSize(MinimumSize);
     window->setPalette(DarkPalette());
     window->setFont(Theme::Font());
     window->setAutoFillBackground(true);
@@ -165,12 +185,14 @@ Window::Window() : _parts(std::make_unique<Parts>()) {
     auto stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(6, 3, 12, 3);
     stripLayout->setSpacing(8);
-    auto back = new QPushButton(QString::fromUtf8("\u2190"), strip);
+    // A push button of the controls' kind: Enter and Space click it, and keyboard focus shows the ring. It
+    // takes the focus by Tab only, so a click on it leaves the focus in the page.
+    auto back = detail::NewPushButton(QString::fromUtf8("\u2190"), strip);
     back->setObjectName("BackButton");
     back->setToolTip("Back");
     back->setFixedSize(40, 30);
     back->setCursor(Qt::PointingHandCursor);
-    back->setFocusPolicy(Qt::NoFocus);
+    back->setFocusPolicy(Qt::TabFocus);
     back->hide();
     QObject::connect(back, &QPushButton::clicked, back,
                      [] { SystemNavigationManager::GetForCurrentView().RequestBack(); });
@@ -241,7 +263,22 @@ void Window::UpdateBackButton() {
 
 void Window::Activate() {
     auto window = _parts->Window;
+    FitToScreen(window);
     window->show();
+    if (auto handle = window->windowHandle(); handle && !_parts->WatchesScreen) {
+        _parts->WatchesScreen = true;
+        QObject::connect(handle, &QWindow::screenChanged, window, [window](QScreen* screen) {
+            FitToScreen(window);
+            if (screen) {
+                QObject::connect(screen, &QScreen::availableGeometryChanged, window,
+                                 [window] { FitToScreen(window); });
+            }
+        });
+        if (auto screen = handle->screen()) {
+            QObject::connect(screen, &QScreen::availableGeometryChanged, window,
+                             [window] { FitToScreen(window); });
+        }
+    }
     window->raise();
     window->activateWindow();
 }

@@ -1,4 +1,4 @@
-// The application's one top-level window, titled "Pellumar", in the dark theme, with a thin strip along its
+// The application's one top-level window, titled "Pellumar", in the dark theme, kept within its screen, with a thin strip along its
 // top edge that holds the back button. The button shows while the window's content is a Frame that can go
 // back, and raises a back request of the SystemNavigationManager.
 #pragma once
