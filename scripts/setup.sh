@@ -13,7 +13,7 @@ packages=(
   libglib2.0-dev glib-networking
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   xvfb xauth xdotool x11-utils
-  python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon tesseract-ocr tesseract-ocr-eng
+  python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon
 )
 
 missing=()

@@ -203,6 +203,9 @@ class Accessibility:
         from gi.repository import Atspi
 
         self._atspi = Atspi
+        # How many screen pixels one of the tree's pixels is: a toolkit may publish its own (scaled)
+        # pixels rather than the screen's. `measure_scale` finds it out from a window of known size.
+        self.scale = 1
         # A hung application must fail the step, not hang the run for D-Bus's default 25 s per call.
         Atspi.set_timeout(3000, 15000)
 
@@ -239,7 +242,9 @@ class Accessibility:
             node.maximum = atspi.Value.get_maximum_value(accessible)
         if "Component" in interfaces:
             extents = atspi.Component.get_extents(accessible, atspi.CoordType.SCREEN)
-            node.rect = Rect(extents.x, extents.y, extents.width, extents.height)
+            k = self.scale
+            node.rect = Rect(round(extents.x * k), round(extents.y * k), round(extents.width * k),
+                             round(extents.height * k))
         for index in range(accessible.get_child_count()):
             child = accessible.get_child_at_index(index)
             if child is not None:
@@ -351,6 +356,25 @@ class Desktop:
 
     def key(self, *keys):
         self._xdotool("key", "--delay", 30, *keys)
+
+    def window_size(self, window):
+        """A window's size on the screen, in the screen's pixels."""
+        window = window.decode() if isinstance(window, bytes) else window
+        fields = dict(line.split("=", 1) for line in self._xdotool("getwindowgeometry", "--shell", window).split())
+        return int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+    def measure_scale(self, window, application_name):
+        """Finds how the application's tree counts pixels, from its window's width there and on screen."""
+        self.accessibility.scale = 1
+        width, _ = self.window_size(window)
+
+        def published_width():
+            # The application's first child is its window.
+            tree = self.accessibility.tree(application_name)
+            windows = [node for node in tree.children if node.showing and node.rect] if tree else []
+            return windows[0].rect.width if windows else None
+
+        self.accessibility.scale = width / wait_until("the window in the accessibility tree", published_width, 30)
 
     def windows(self, pid):
         """The visible windows of a process."""

@@ -102,6 +102,9 @@ class Run:
         if self.screen:
             self.desktop.resize(window[-1], *self.screen)
         self.desktop.focus(window[-1])
+        # At a scale factor the tree may count the program's pixels; the pointer and pictures count the
+        # screen's.
+        self.desktop.measure_scale(window[-1], APPLICATION_NAME)
 
     def stop_app(self):
         if self.app is not None and self.app.poll() is None:
@@ -339,12 +342,14 @@ def steps(run):
 
         def poster_shown():
             # The page's poster is the card's picture at the same size; the inside of the two must agree.
+            # On a short screen the details pane shows only the poster's top; compare the part in view.
             shown = d.picture()
             inset = 12
+            height = min(page.poster.height, shown.height - page.poster.y, card.image.height) - 2 * inset
             inner = desktop.Rect(page.poster.x + inset, page.poster.y + inset, page.poster.width - 2 * inset,
-                                 page.poster.height - 2 * inset)
+                                 height)
             card_inner = desktop.Rect(card.image.x + inset, card.image.y + inset,
-                                      card.image.width - 2 * inset, card.image.height - 2 * inset)
+                                      card.image.width - 2 * inset, height)
             a, b = shown.region(inner), grid_picture.region(card_inner)
             if len(a) != len(b) or not a:
                 raise StepFailed(f"the poster is {page.poster}, the card's picture {card.image}")
