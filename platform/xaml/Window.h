@@ -1,6 +1,6 @@
-// The application's one top-level window, titled "Pellumar", in the dark theme, kept within its screen, with a thin strip along its
-// top edge that holds the back button. The button shows while the window's content is a Frame that can go
-// back, and raises a back request of the SystemNavigationManager.
+// The application's one top-level window, titled "Pellumar", in the dark theme and kept within its
+// screen, with a thin strip along its top edge that holds the back button. The button shows while the
+// window's content is a Frame that can go back, and raises a back request of the SystemNavigationManager.
 #pragma once
 
 #include "platform/xaml/Event.h"
