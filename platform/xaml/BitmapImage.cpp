@@ -1,22 +1,23 @@
 #include "platform/xaml/BitmapImage.h"
 
+#include "platform/async/Dispatcher.h"
 #include "platform/async/FireAndForget.h"
 #include "platform/async/Task.h"
 #include "platform/http/HttpClient.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QFuture>
 #include <QImageReader>
-#include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
+#include <coroutine>
 #include <list>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace platform::xaml {
 
@@ -124,7 +125,8 @@ Decoded Decode(const QByteArray& bytes, QSize target) {
 }
 
 // A picture may decode at full size before it is scaled (PNG cannot decode scaled), up to MaxPixels at four
-// bytes each; a pool of its own bounds how many such decodes hold memory at once.
+// bytes each; a pool of its own bounds how many such decodes hold memory at once. The pool outlives every
+// application object; its threads never touch one.
 QThreadPool& DecodePool() {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
@@ -134,21 +136,69 @@ QThreadPool& DecodePool() {
     return *pool;
 }
 
-QFuture<Decoded> DecodeAsync(QByteArray bytes, QSize target) {
-    static std::once_flag limitSet;
-    std::call_once(limitSet, [] {
-        // Qt's own cap on one decode's memory, a second line behind the header check.
-        QImageReader::setAllocationLimit(static_cast<int>(BitmapImage::MaxPixels * 4 / (1024 * 1024)) + 1);
-    });
-    auto promise = std::make_shared<QPromise<Decoded>>();
-    auto future = promise->future();
-    promise->start();
-    DecodePool().start([promise, bytes = std::move(bytes), target] {
-        promise->addResult(Decode(bytes, target));
-        promise->finish();
-    });
-    return future;
+// When the application object goes, decodes that have not started are dropped and the running ones are
+// waited for, for a bounded time: a decode must not go on into the process's exit, where Qt's own
+// globals (the image plugins among them) are torn down under it.
+// Counts application objects, so work begun under one is not finished under the next.
+std::atomic<int> ApplicationGeneration = 0;
+
+void StopDecodes() {
+    ++ApplicationGeneration;
+    DecodePool().clear();
+    DecodePool().waitForDone(3000);
 }
+
+// Post routines run first thing in the application's destructor, while it is still whole.
+void WatchApplication() {
+    qAddPostRoutine(StopDecodes);
+}
+Q_COREAPP_STARTUP_FUNCTION(WatchApplication)
+
+// The suspended coroutine waiting for one decode. Resumed on the UI thread with the result; when the
+// result cannot get there (the decode was dropped, or there is no application to run it on), the
+// coroutine is destroyed where it waits instead, so neither it nor what it holds is left behind.
+class DecodeWaiter {
+public:
+    explicit DecodeWaiter(std::coroutine_handle<> handle) : _handle(handle) {}
+    DecodeWaiter(const DecodeWaiter&) = delete;
+    DecodeWaiter& operator=(const DecodeWaiter&) = delete;
+    ~DecodeWaiter() {
+        if (_handle) {
+            _handle.destroy();
+        }
+    }
+    void Resume() { std::exchange(_handle, {}).resume(); }
+
+private:
+    std::coroutine_handle<> _handle;
+};
+
+// co_await of a decode on the pool; the coroutine resumes on the UI thread.
+class DecodeOnWorker {
+public:
+    DecodeOnWorker(QByteArray bytes, QSize target) : _bytes(std::move(bytes)), _target(target) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        static std::once_flag limitSet;
+        std::call_once(limitSet, [] {
+            // Qt's own cap on one decode's memory, a second line behind the header check.
+            QImageReader::setAllocationLimit(static_cast<int>(BitmapImage::MaxPixels * 4 / (1024 * 1024)) +
+                                             1);
+        });
+        // The waiter keeps the coroutine, and so this object, alive until it is resumed or destroyed.
+        auto waiter = std::make_shared<DecodeWaiter>(handle);
+        DecodePool().start([this, waiter] {
+            _result = Decode(_bytes, _target);
+            platform::async::PostToUiThread([waiter] { waiter->Resume(); });
+        });
+    }
+    Decoded await_resume() { return std::move(_result); }
+
+private:
+    QByteArray _bytes;
+    QSize _target;
+    Decoded _result;
+};
 
 QByteArray ReadResource(const std::string& address) {
     constexpr std::string_view scheme = "ms-appx:///";
@@ -165,6 +215,7 @@ platform::async::FireAndForget Fetch(std::weak_ptr<BitmapImage> weak, platform::
                                      std::function<void(BitmapImage&, QImage, std::string)> finish) {
     QImage image;
     std::string error;
+    const int generation = ApplicationGeneration;
     try {
         QByteArray bytes;
         auto& text = address.OriginalString();
@@ -188,18 +239,21 @@ platform::async::FireAndForget Fetch(std::weak_ptr<BitmapImage> weak, platform::
             auto body = co_await download;
             bytes = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
         }
-        if (weak.expired()) {
+        // A download that ends after its application went (the client serves the next one) is dropped.
+        if (weak.expired() || generation != ApplicationGeneration) {
             co_return;
         }
-        auto decoding = qCoro(DecodeAsync(std::move(bytes), size));
-        auto finished = decoding.waitForFinished();
-        Decoded decoded = co_await finished;
+        DecodeOnWorker decoding(std::move(bytes), size);
+        Decoded decoded = co_await decoding;
         image = std::move(decoded.Image);
         error = std::move(decoded.Error);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
         error = "the picture could not be loaded";
+    }
+    if (generation != ApplicationGeneration) {
+        co_return;
     }
     if (auto self = weak.lock()) {
         finish(*self, std::move(image), std::move(error));
