@@ -12,7 +12,7 @@
 #include "platform/xaml/Window.h"
 #include "services/Config.h"
 #include "tests/support/EventLoop.h"
-#include "tests/pages/page_testing.h"
+#include "tests/pages/PageTesting.h"
 #include "tests/support/HttpsTestServer.h"
 
 #include <QApplication>

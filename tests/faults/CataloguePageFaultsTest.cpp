@@ -12,7 +12,7 @@
 #include "platform/xaml/TextBox.h"
 #include "services/Config.h"
 #include "tests/faults/FaultSupport.h"
-#include "tests/pages/page_testing.h"
+#include "tests/pages/PageTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/xaml/TextBlock.h"
 #include "services/Config.h"
 #include "tests/faults/FaultSupport.h"
-#include "tests/pages/page_testing.h"
+#include "tests/pages/PageTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SampleSitePaths.h"
-#include "SiteProcess.h"
+#include "tests/site/SiteProcess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SiteProcess.h"
+#include "tests/site/SiteProcess.h"
 
 #include <cerrno>
 #include <csignal>

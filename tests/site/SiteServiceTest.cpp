@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SampleSitePaths.h"
-#include "SiteProcess.h"
+#include "tests/site/SiteProcess.h"
 #include "platform/http/HttpClientHandler.h"
 #include "sample-site/SampleSiteAuthority.h"
 #include "services/Config.h"

@@ -1,6 +1,6 @@
 // The application's start: the initialisation callback once, one launch with the command line's arguments,
 // and the suspension (with its deferrals) when the event loop ends.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 #include <QTimer>
 

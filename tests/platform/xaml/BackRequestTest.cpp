@@ -1,6 +1,6 @@
 // The back request: each input source raises it once, a claimed request goes back in the frame, and the
 // window's back button follows the frame.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>

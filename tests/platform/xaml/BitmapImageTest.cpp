@@ -1,6 +1,6 @@
 // Pictures fetched over HTTPS from the loopback test server: opened for a picture, failed for a missing
 // one, for bytes that are no picture and for a header claiming 50,000 by 50,000 pixels.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"

@@ -1,5 +1,5 @@
 // The in-window dialog: it finishes with the button that closed it, and only one is open at a time.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 #include "tests/support/EventLoop.h"
 

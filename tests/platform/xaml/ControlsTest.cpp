@@ -1,6 +1,6 @@
 // The controls' own input and look over real widgets, offscreen: keys that click a button, the focus
 // ring, and a scroll viewer's bar that shows only when there is something to scroll.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 #include "tests/support/EventLoop.h"
 

@@ -1,6 +1,6 @@
 // Elements over real widgets, offscreen: input events, layout, text trimming and the element/widget
 // lifetime.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 #include <QAccessible>
 #include <QLineEdit>

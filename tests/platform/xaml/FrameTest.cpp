@@ -1,6 +1,6 @@
 // The frame: pages made through the application's provider, the navigation hooks in order, the back stack
 // and failed navigations.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 namespace Tests {
 

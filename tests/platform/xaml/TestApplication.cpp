@@ -1,4 +1,4 @@
-#include "TestApplication.h"
+#include "tests/platform/xaml/TestApplication.h"
 
 #include "platform/xaml/Application.h"
 #include "platform/xaml/Metadata.h"

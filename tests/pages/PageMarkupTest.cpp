@@ -1,7 +1,7 @@
 // Every page's markup, as it is built into the program: it loads without an unknown element, attribute or
 // value, its bindings name members the records have, and the pictures it names are built in.
 #include "app/XamlTypeInfo.h"
-#include "page_testing.h"
+#include "tests/pages/PageTesting.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/Image.h"
 #include "platform/xaml/Markup.h"

@@ -1,6 +1,6 @@
 // Markup loading: errors name file, line and column; connections arrive in document order, also for each
 // instance of an item template; bindings follow the data context.
-#include "XamlTestSupport.h"
+#include "tests/platform/xaml/XamlTestSupport.h"
 
 #include "platform/uri/Uri.h"
 

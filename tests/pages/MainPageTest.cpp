@@ -1,5 +1,5 @@
 // The catalogue page in a real frame and window offscreen, talking to the loopback HTTPS site.
-#include "page_testing.h"
+#include "tests/pages/PageTesting.h"
 #include "pages/MainPage.h"
 #include "pages/MovieDetailPage.h"
 #include "platform/uri/Uri.h"

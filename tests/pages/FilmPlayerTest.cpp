@@ -1,6 +1,6 @@
 // The film page's player: the quality chooser, the stream address taken from an entry's query, and the
 // double-tap seek.
-#include "tests/pages/film_fixture.h"
+#include "tests/pages/FilmFixture.h"
 
 #include <QComboBox>
 #include <QPointF>

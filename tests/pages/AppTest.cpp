@@ -2,7 +2,7 @@
 // type information it answers with.
 #include "app/App.h"
 #include "app/XamlTypeInfo.h"
-#include "page_testing.h"
+#include "tests/pages/PageTesting.h"
 #include "pages/MainPage.h"
 #include "pages/MovieDetailPage.h"
 #include "pages/QualityItem.h"

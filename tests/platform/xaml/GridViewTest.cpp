@@ -1,4 +1,4 @@
-#include "TestApplication.h"
+#include "tests/platform/xaml/TestApplication.h"
 
 #include "platform/widgets/VirtualWrapGrid.h"
 #include "platform/xaml/ComponentConnector.h"

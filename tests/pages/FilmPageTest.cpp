@@ -1,5 +1,5 @@
 // The film page: what it asks the site for, what it shows, its back request and its lifetime.
-#include "tests/pages/film_fixture.h"
+#include "tests/pages/FilmFixture.h"
 
 #include "platform/xaml/SystemNavigationManager.h"
 

@@ -1,6 +1,6 @@
 // How the catalogue's cards look as the page's markup makes them, in a real window offscreen: a card whose
 // poster is missing, failed or still on its way shows the card's own surface where the poster goes.
-#include "page_testing.h"
+#include "tests/pages/PageTesting.h"
 #include "pages/MainPage.h"
 #include "platform/xaml/GridView.h"
 #include "platform/xaml/Image.h"
