@@ -11,8 +11,8 @@
 #include "platform/xaml/ProgressRing.h"
 #include "platform/xaml/Window.h"
 #include "services/Config.h"
-#include "tests/support/EventLoop.h"
 #include "tests/pages/PageTesting.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ namespace {
 
 using namespace platform::xaml;
 
-pellumar::test::HttpsTestServer* Site = nullptr;
+Pellumar::Tests::HttpsTestServer* Site = nullptr;
 
 std::string FrontList(long count) {
     auto films = nlohmann::json::array();
@@ -51,9 +51,9 @@ struct ShownPage {
         window.Activate();
         RootFrame->Navigate(typeid(Pellumar::MainPage));
         auto page = std::dynamic_pointer_cast<FrameworkElement>(RootFrame->Content());
-        Grid = pellumar::test::pages::FindByName<GridView>(page, "MoviesGrid");
-        auto ring = pellumar::test::pages::FindByName<ProgressRing>(page, "LoadingIndicator");
-        pellumar::test::RunUntil([&] {
+        Grid = Pellumar::Tests::FindByName<GridView>(page, "MoviesGrid");
+        auto ring = Pellumar::Tests::FindByName<ProgressRing>(page, "LoadingIndicator");
+        Pellumar::Tests::RunUntil([&] {
             return ring->IsActive() == false &&
                    Grid->ItemsSource()->Size() == static_cast<std::size_t>(count);
         });
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Application::Create<Pellumar::App>();
-    pellumar::test::HttpsTestServer site;
+    Pellumar::Tests::HttpsTestServer site;
     platform::uri::Uri base{std::string(Pellumar::Config::ApiBaseUrl)};
     site.RouteHere(base.Host(), base.Port());
     Site = &site;

@@ -105,7 +105,7 @@ struct Site {
         platform::uri::Uri base(Pellumar::Config::ApiBaseUrl);
         Server.RouteHere(base.Host(), base.Port());
     }
-    pellumar::test::HttpsTestServer Server;
+    Pellumar::Tests::HttpsTestServer Server;
 };
 
 const std::string ListAddress = std::string(Pellumar::Config::ApiBaseUrl) + "api/index.php";
@@ -116,7 +116,7 @@ void BM_GetMoviesRoundTrip(benchmark::State& state) {
     site.Server.Route(platform::uri::Uri(ListAddress).Path(), {.Body = body});
     MovieService service;
     for (auto _ : state) {
-        auto response = pellumar::test::Await(service.GetMoviesAsync());
+        auto response = Pellumar::Tests::Await(service.GetMoviesAsync());
         benchmark::DoNotOptimize(response.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
@@ -130,7 +130,7 @@ void BM_BareTransfer(benchmark::State& state) {
     platform::http::HttpClient client;
     platform::uri::Uri address(ListAddress);
     for (auto _ : state) {
-        std::string text = pellumar::test::Await(client.GetStringAsync(address), std::chrono::minutes(2));
+        std::string text = Pellumar::Tests::Await(client.GetStringAsync(address), std::chrono::minutes(2));
         if (text.size() != body.size()) {
             state.SkipWithError("the body arrived incomplete");
             break;

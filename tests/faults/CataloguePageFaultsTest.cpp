@@ -23,15 +23,12 @@
 #include <string>
 #include <vector>
 
-namespace pellumar::test::faults {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace platform::xaml;
 using Pellumar::MainPage;
 using Pellumar::Models::Movie;
-using pellumar::test::pages::FindByName;
-using pellumar::test::pages::ListRequests;
-using pellumar::test::pages::OpenDialogs;
 
 struct PageView {
     std::shared_ptr<MainPage> Page;
@@ -83,14 +80,14 @@ std::string ListBody(int count) {
 
 class CataloguePageFaults : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { pellumar::test::pages::UseProgramApp(); }
+    static void SetUpTestSuite() { UseProgramApp(); }
 
     void SetUp() override {
         BitmapImage::ClearCache();
-        _frame = pellumar::test::pages::ShowFrameInWindow(_server);
+        _frame = ShowFrameInWindow(_server);
     }
 
-    void TearDown() override { pellumar::test::pages::CloseDialogsAndClearWindow(); }
+    void TearDown() override { CloseDialogsAndClearWindow(); }
 
     void ServeList(Reply reply) { _server.Route("/api/index.php", std::move(reply)); }
 
@@ -354,4 +351,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
-} // namespace pellumar::test::faults
+} // namespace Pellumar::Tests

@@ -11,7 +11,7 @@
 #include "services/Config.h"
 #include "tests/support/Pictures.h"
 
-namespace pellumar::test::faults {
+namespace Pellumar::Tests {
 
 // inner wrapped in depth copies of open ... close: Nested(3, "[", "]") is "[[[]]]".
 inline std::string Nested(std::size_t depth, std::string_view open, std::string_view close,
@@ -87,10 +87,8 @@ inline std::string LargeListBody(std::size_t bytes, std::size_t& films) {
     return body;
 }
 
-using pellumar::test::PngClaiming;
-
 inline std::string MiB(long long kib) {
     return std::to_string(kib / 1024) + " MiB";
 }
 
-} // namespace pellumar::test::faults
+} // namespace Pellumar::Tests

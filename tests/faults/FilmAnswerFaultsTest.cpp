@@ -14,7 +14,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
-namespace pellumar::test::faults {
+namespace Pellumar::Tests {
 namespace {
 
 using Pellumar::MovieService;
@@ -131,4 +131,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
-} // namespace pellumar::test::faults
+} // namespace Pellumar::Tests

@@ -16,22 +16,21 @@
 #include <ostream>
 #include <string>
 
-namespace pellumar::test::faults {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace platform::xaml;
 using Pellumar::MovieDetailPage;
-using pellumar::test::pages::FindByName;
 
 const std::string Replacement = "\xEF\xBF\xBD";
 
 class FilmPageFaults : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { pellumar::test::pages::UseProgramApp(); }
+    static void SetUpTestSuite() { UseProgramApp(); }
 
     void SetUp() override {
         BitmapImage::ClearCache();
-        _frame = pellumar::test::pages::ShowFrameInWindow(_server);
+        _frame = ShowFrameInWindow(_server);
     }
 
     void TearDown() override { Window::Current().Content(nullptr); }
@@ -106,4 +105,4 @@ INSTANTIATE_TEST_SUITE_P(Posters, FilmPosterFaults,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
-} // namespace pellumar::test::faults
+} // namespace Pellumar::Tests

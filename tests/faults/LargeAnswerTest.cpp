@@ -12,7 +12,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
-namespace pellumar::test::faults {
+namespace Pellumar::Tests {
 namespace {
 
 TEST(LargeAnswer, TwoHundredMegabytesOfFilmsAreReadWhole) {
@@ -61,4 +61,4 @@ TEST(LargeAnswer, TwoHundredMegabytesOfFilmsAreReadWhole) {
 }
 
 } // namespace
-} // namespace pellumar::test::faults
+} // namespace Pellumar::Tests

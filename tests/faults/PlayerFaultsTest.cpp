@@ -21,7 +21,7 @@
 #include <ostream>
 #include <string>
 
-namespace pellumar::test::faults {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -58,7 +58,7 @@ TEST_P(StreamFaults, ShowThePlayersMessage) {
 
     platform::media::VideoPlayerView* view = _player->Player();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return view->FailureMessage().has_value(); }, pellumar::test::DefaultDeadline))
+    ASSERT_TRUE(RunUntil([&] { return view->FailureMessage().has_value(); }, DefaultDeadline))
         << "no message; the player is " << static_cast<int>(view->MediaStatus());
     const std::string message = view->FailureMessage()->toStdString();
     EXPECT_EQ(message.rfind("Cannot play this video: ", 0), 0u) << message;
@@ -96,4 +96,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
-} // namespace pellumar::test::faults
+} // namespace Pellumar::Tests

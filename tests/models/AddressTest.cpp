@@ -8,6 +8,8 @@
 #include "models/Movie.h"
 #include "services/Config.h"
 
+namespace Pellumar::Tests {
+
 using Pellumar::Config;
 using namespace Pellumar::Models;
 
@@ -103,3 +105,5 @@ TEST(ConfigTest, BaseAddressIsAnHttpsRoot) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

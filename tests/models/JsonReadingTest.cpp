@@ -8,9 +8,10 @@
 #include "models/JsonReadingSettings.h"
 #include "tests/models/RecordText.h"
 
+namespace Pellumar::Tests {
+
 using namespace std::string_literals;
 using namespace Pellumar::Models;
-using Pellumar::Models::Testing::RecordText;
 
 namespace {
 
@@ -547,3 +548,5 @@ TEST(ReadingSettingsTest, TheErrorMessageNamesTheValue) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

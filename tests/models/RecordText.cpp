@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-namespace Pellumar::Models::Testing {
+namespace Pellumar::Tests {
+
+using namespace Models;
 
 namespace {
 
@@ -130,4 +132,4 @@ std::string RecordText(const std::shared_ptr<DetailedMovieResponse>& record) {
     return Write(record);
 }
 
-} // namespace Pellumar::Models::Testing
+} // namespace Pellumar::Tests

@@ -11,10 +11,10 @@
 #include "models/ApiResponse.h"
 #include "models/DetailedMovieResponse.h"
 
-namespace Pellumar::Models::Testing {
+namespace Pellumar::Tests {
 
 // "no record" for an empty pointer.
-std::string RecordText(const std::shared_ptr<ApiResponse>& record);
-std::string RecordText(const std::shared_ptr<DetailedMovieResponse>& record);
+std::string RecordText(const std::shared_ptr<Models::ApiResponse>& record);
+std::string RecordText(const std::shared_ptr<Models::DetailedMovieResponse>& record);
 
-} // namespace Pellumar::Models::Testing
+} // namespace Pellumar::Tests

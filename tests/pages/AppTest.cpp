@@ -2,7 +2,6 @@
 // type information it answers with.
 #include "app/App.h"
 #include "app/XamlTypeInfo.h"
-#include "tests/pages/PageTesting.h"
 #include "pages/MainPage.h"
 #include "pages/MovieDetailPage.h"
 #include "pages/QualityItem.h"
@@ -10,6 +9,7 @@
 #include "platform/xaml/Grid.h"
 #include "platform/xaml/Object.h"
 #include "services/Config.h"
+#include "tests/pages/PageTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace pellumar::test::pages {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace platform::xaml;
@@ -251,4 +251,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
-} // namespace pellumar::test::pages
+} // namespace Pellumar::Tests

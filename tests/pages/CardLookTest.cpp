@@ -1,10 +1,10 @@
 // How the catalogue's cards look as the page's markup makes them, in a real window offscreen: a card whose
 // poster is missing, failed or still on its way shows the card's own surface where the poster goes.
-#include "tests/pages/PageTesting.h"
 #include "pages/MainPage.h"
 #include "platform/xaml/GridView.h"
 #include "platform/xaml/Image.h"
 #include "platform/xaml/Theme.h"
+#include "tests/pages/PageTesting.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace pellumar::test::pages {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace platform::xaml;
@@ -100,4 +100,4 @@ TEST_F(CardLookTest, ACardWithoutItsPictureShowsTheCardSurface) {
 }
 
 } // namespace
-} // namespace pellumar::test::pages
+} // namespace Pellumar::Tests

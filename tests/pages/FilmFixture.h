@@ -62,7 +62,7 @@ public:
 
 } // namespace Pellumar
 
-namespace pellumar::test::film {
+namespace Pellumar::Tests {
 
 using Access = Pellumar::MovieDetailPageTestAccess;
 using Json = nlohmann::ordered_json;
@@ -158,8 +158,8 @@ protected:
         return ids;
     }
 
-    pellumar::test::HttpsTestServer _server;
+    HttpsTestServer _server;
     std::shared_ptr<platform::xaml::Frame> _frame;
 };
 
-} // namespace pellumar::test::film
+} // namespace Pellumar::Tests

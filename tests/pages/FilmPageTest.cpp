@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace pellumar::test::film {
+namespace Pellumar::Tests {
 namespace {
 
 using platform::xaml::SystemNavigationManager;
@@ -313,4 +313,4 @@ TEST_F(FilmPageTest, AnswerAfterLeavingStillFillsThePage) {
 }
 
 } // namespace
-} // namespace pellumar::test::film
+} // namespace Pellumar::Tests

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pellumar::test::film {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -250,4 +250,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
-} // namespace pellumar::test::film
+} // namespace Pellumar::Tests

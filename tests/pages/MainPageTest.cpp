@@ -1,5 +1,4 @@
 // The catalogue page in a real frame and window offscreen, talking to the loopback HTTPS site.
-#include "tests/pages/PageTesting.h"
 #include "pages/MainPage.h"
 #include "pages/MovieDetailPage.h"
 #include "platform/uri/Uri.h"
@@ -11,6 +10,7 @@
 #include "platform/xaml/ProgressRing.h"
 #include "platform/xaml/TextBox.h"
 #include "services/Config.h"
+#include "tests/pages/PageTesting.h"
 
 #include <QTest>
 
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace pellumar::test::pages {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace platform::xaml;
@@ -603,4 +603,4 @@ TEST_F(MainPageTest, InitializeComponentAfterConstructionLoadsNothingAgain) {
 }
 
 } // namespace
-} // namespace pellumar::test::pages
+} // namespace Pellumar::Tests

@@ -1,11 +1,11 @@
 // Every page's markup, as it is built into the program: it loads without an unknown element, attribute or
 // value, its bindings name members the records have, and the pictures it names are built in.
 #include "app/XamlTypeInfo.h"
-#include "tests/pages/PageTesting.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/Image.h"
 #include "platform/xaml/Markup.h"
 #include "platform/xaml/Page.h"
+#include "tests/pages/PageTesting.h"
 
 #include <QFile>
 #include <QResource>
@@ -27,7 +27,7 @@ static void RestoreBuiltInMarkup() {
     Q_INIT_RESOURCE(pellumar_pages_resources);
 }
 
-namespace pellumar::test::pages {
+namespace Pellumar::Tests {
 namespace {
 
 using namespace platform::xaml;
@@ -212,4 +212,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
-} // namespace pellumar::test::pages
+} // namespace Pellumar::Tests

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace pellumar::test::pages {
+namespace Pellumar::Tests {
 
 // The program's App, current for the rest of the process.
 inline void UseProgramApp() {
@@ -127,4 +127,4 @@ inline void CloseDialogsAndClearWindow() {
     platform::xaml::Window::Current().Content(nullptr);
 }
 
-} // namespace pellumar::test::pages
+} // namespace Pellumar::Tests

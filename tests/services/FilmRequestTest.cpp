@@ -13,13 +13,12 @@
 #include "tests/services/ServiceTestSite.h"
 #include "tests/support/EventLoop.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using Pellumar::MovieService;
 using Pellumar::Models::DetailedMovieResponse;
-using pellumar::test::Await;
-using pellumar::test::Reply;
-using pellumar::test::ServiceTestSite;
 
 const std::string FilmPath = ServiceTestSite::PathOf("api/film.php");
 
@@ -177,3 +176,5 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Empty", "", ""}));
 
 } // namespace
+
+} // namespace Pellumar::Tests

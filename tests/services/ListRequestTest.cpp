@@ -14,14 +14,13 @@
 #include "tests/services/ServiceTestSite.h"
 #include "tests/support/EventLoop.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using namespace std::chrono_literals;
 using Pellumar::MovieService;
 using Pellumar::Models::ApiResponse;
-using pellumar::test::Await;
-using pellumar::test::Reply;
-using pellumar::test::ServiceTestSite;
 
 const std::string ListPath = ServiceTestSite::PathOf("api/index.php");
 
@@ -252,7 +251,7 @@ TEST_F(ListRequestTest, ARequestStartedWhileAnotherIsAwaitedKeepsTheFilmsTheOthe
         {.Body = R"({"films":[{"id":"1","title":"a"},{"id":"1","title":"again"}]})", .Gate = "search"});
     auto frontTask = _service.GetMoviesAsync();
     auto searchTask = _service.SearchMoviesAsync("a");
-    ASSERT_TRUE(_site.Server.WaitForRequests(2, pellumar::test::DefaultDeadline));
+    ASSERT_TRUE(_site.Server.WaitForRequests(2, DefaultDeadline));
     _site.Server.OpenGate("front");
     auto front = Await(std::move(frontTask));
     _site.Server.OpenGate("search");
@@ -264,3 +263,5 @@ TEST_F(ListRequestTest, ARequestStartedWhileAnotherIsAwaitedKeepsTheFilmsTheOthe
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

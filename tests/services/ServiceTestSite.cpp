@@ -4,7 +4,7 @@
 #include "platform/uri/Uri.h"
 #include "services/Config.h"
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 ServiceTestSite::ServiceTestSite() {
     platform::uri::Uri base(Pellumar::Config::ApiBaseUrl);
@@ -21,4 +21,4 @@ void ServiceTestSite::RouteToClosedPort() {
         {{base.Host(), base.Port(), "127.0.0.1", ClosedLoopbackPort()}});
 }
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

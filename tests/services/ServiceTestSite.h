@@ -5,7 +5,7 @@
 
 #include "tests/support/HttpsTestServer.h"
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 class ServiceTestSite {
 public:
@@ -20,4 +20,4 @@ public:
     HttpsTestServer Server;
 };
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

@@ -17,9 +17,10 @@
 #include "SampleSitePaths.h"
 #include "tests/site/SiteProcess.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
-using pellumar::test::SiteProcess;
 using Json = nlohmann::ordered_json;
 
 // The address the app is built for; the site is started elsewhere and told to use this one.
@@ -377,3 +378,5 @@ TEST(SampleSiteStartTest, RefusesAPortThatIsTaken) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

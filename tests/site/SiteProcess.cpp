@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -136,4 +136,4 @@ SiteProcess::Ending SiteProcess::RunToEnd(std::vector<std::string> arguments,
     return ending;
 }
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 class SiteProcess {
 public:
@@ -45,4 +45,4 @@ private:
     int _port = 0;
 };
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

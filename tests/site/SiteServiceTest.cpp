@@ -12,17 +12,17 @@
 #include <nlohmann/json.hpp>
 
 #include "SampleSitePaths.h"
-#include "tests/site/SiteProcess.h"
 #include "platform/http/HttpClientHandler.h"
 #include "sample-site/SampleSiteAuthority.h"
 #include "services/Config.h"
 #include "services/MovieService.h"
+#include "tests/site/SiteProcess.h"
 #include "tests/support/EventLoop.h"
+
+namespace Pellumar::Tests {
 
 namespace {
 
-using pellumar::test::Await;
-using pellumar::test::SiteProcess;
 using platform::http::HttpClientHandler;
 
 const std::string BaseUrl(Pellumar::Config::ApiBaseUrl);
@@ -174,3 +174,5 @@ TEST_F(SiteServiceTest, FilmStreamsAreRewrittenToTheProxy) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 constexpr std::chrono::milliseconds DefaultDeadline{60'000};
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

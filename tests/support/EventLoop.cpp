@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 bool RunUntil(const std::function<bool()>& predicate, std::chrono::milliseconds deadline) {
     QDeadlineTimer end(deadline, Qt::PreciseTimer);
@@ -27,4 +27,4 @@ bool RunUntil(const std::function<bool()>& predicate, std::chrono::milliseconds 
     return true;
 }
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

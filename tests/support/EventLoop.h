@@ -13,7 +13,7 @@
 #include "platform/async/Task.h"
 #include "tests/support/Deadline.h"
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 // The deadline passed before the awaited work finished.
 class DeadlineExceeded : public std::runtime_error {
@@ -67,4 +67,4 @@ T Await(platform::async::Task<T> task, std::chrono::milliseconds deadline = Defa
     }
 }
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

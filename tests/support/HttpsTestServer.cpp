@@ -19,7 +19,7 @@
 #include "platform/http/HttpClientHandler.h"
 #include "tests/support/TestCertificatesInternal.h"
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -316,4 +316,4 @@ bool HttpsTestServer::WaitForRequests(std::size_t count, std::chrono::millisecon
     return _state->Changed.wait_for(lock, deadline, [&] { return _state->Received.size() >= count; });
 }
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -101,4 +101,4 @@ private:
     std::unique_ptr<State> _state;
 };
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 // A well-formed PNG whose header claims width by height pixels, followed by a first scrap of pixel data and
 // no more: what a decoder sees of a picture bomb before it allocates.
@@ -32,4 +32,4 @@ inline std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
            chunk("IDAT", std::string("\x78\x9c\x01\x00\x00\xff\xff", 7)) + chunk("IEND", "");
 }
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 namespace {
 
 void Check(bool ok, const char* what) {
@@ -115,4 +115,4 @@ const TestCertificates& GetTestCertificates() {
     return certificates;
 }
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

@@ -6,7 +6,7 @@
 
 #include "tests/support/HttpsTestServer.h"
 
-namespace pellumar::test {
+namespace Pellumar::Tests {
 
 struct CertificateObjects {
     X509* Authority = nullptr;
@@ -18,4 +18,4 @@ struct CertificateObjects {
 };
 const CertificateObjects& GetCertificateObjects();
 
-} // namespace pellumar::test
+} // namespace Pellumar::Tests

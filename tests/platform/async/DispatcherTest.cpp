@@ -5,6 +5,8 @@
 #include "platform/async/Dispatcher.h"
 #include "tests/support/EventLoop.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 TEST(Dispatcher, WorkPostedFromAnotherThreadRunsOnTheUiThread) {
@@ -21,8 +23,10 @@ TEST(Dispatcher, WorkPostedFromAnotherThreadRunsOnTheUiThread) {
     });
     worker.join();
     EXPECT_FALSE(postedOnUiThread);
-    ASSERT_TRUE(pellumar::test::RunUntil([&] { return ran; }));
+    ASSERT_TRUE(RunUntil([&] { return ran; }));
     EXPECT_TRUE(onUiThread);
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

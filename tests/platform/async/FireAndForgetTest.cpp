@@ -9,6 +9,8 @@
 #include "platform/async/Task.h"
 #include "tests/support/EventLoop.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using platform::async::FireAndForget;
@@ -53,7 +55,7 @@ TEST(FireAndForget, RunsToItsFirstWaitInTheCallAndFinishesOnTheEventLoop) {
     int stage = 0;
     Handler(stage);
     EXPECT_EQ(stage, 1);
-    EXPECT_TRUE(pellumar::test::RunUntil([&] { return stage == 2; }));
+    EXPECT_TRUE(RunUntil([&] { return stage == 2; }));
 }
 
 using FireAndForgetDeathTest = ::testing::Test;
@@ -63,7 +65,7 @@ TEST_F(FireAndForgetDeathTest, AnExceptionAfterAWaitEndsTheProcess) {
     EXPECT_DEATH(
         {
             ThrowingHandler();
-            pellumar::test::RunUntil([] { return false; }, pellumar::test::DefaultDeadline);
+            RunUntil([] { return false; }, DefaultDeadline);
         },
         "Unhandled exception: the request failed");
 }
@@ -74,3 +76,5 @@ TEST_F(FireAndForgetDeathTest, AnExceptionBeforeAnyWaitEndsTheProcess) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

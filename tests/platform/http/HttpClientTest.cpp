@@ -23,12 +23,11 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using namespace std::chrono_literals;
-using pellumar::test::Await;
-using pellumar::test::HttpsTestServer;
-using pellumar::test::Reply;
 using platform::http::HttpClient;
 using platform::http::HttpClientHandler;
 using platform::http::HttpRequestException;
@@ -271,7 +270,7 @@ TEST_F(HttpClientTest, DestroyingTheClientFailsItsPendingRequest) {
     _server.Route("/silent", {.End = Reply::Ending::NeverAnswer});
     auto client = std::make_unique<HttpClient>();
     auto task = client->GetStringAsync(Uri(SiteUrl("/silent")));
-    ASSERT_TRUE(_server.WaitForRequests(1, pellumar::test::DefaultDeadline));
+    ASSERT_TRUE(_server.WaitForRequests(1, DefaultDeadline));
     client.reset();
     try {
         Await(std::move(task));
@@ -327,8 +326,7 @@ TEST_F(HttpClientTest, DestroyingTheClientRightAfterTheCallIsSafe) {
 }
 
 TEST(HttpClientConnection, RefusedConnectionFails) {
-    HttpClientHandler::SetTestConnectRoutes(
-        {{"localhost", SitePort, "127.0.0.1", pellumar::test::ClosedLoopbackPort()}});
+    HttpClientHandler::SetTestConnectRoutes({{"localhost", SitePort, "127.0.0.1", ClosedLoopbackPort()}});
     HttpClient client;
     try {
         Await(client.GetStringAsync(Uri(SiteUrl("/a"))));
@@ -415,3 +413,5 @@ TEST(HttpClientHandlerDefaults, AHandlerKeepsTheDefaultsOfItsMaking) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -6,6 +6,8 @@
 
 #include "platform/http/HttpRequestHeaders.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using platform::http::HttpRequestHeaders;
@@ -72,3 +74,5 @@ TEST(HttpRequestHeaders, JoinsValuesAsEachHeaderListsThem) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -16,12 +16,11 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using namespace std::chrono_literals;
-using pellumar::test::Await;
-using pellumar::test::HttpsTestServer;
-using pellumar::test::RunUntil;
 using platform::async::PostToUiThread;
 using platform::http::HttpClient;
 using platform::uri::Uri;
@@ -95,3 +94,5 @@ TEST(UiThreadTeardown, ATransferEndingWhileTheApplicationGoesIsHarmlessAndTheNex
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace pellumar::test::media {
+namespace Pellumar::Tests {
 namespace {
 
 void Run(const QString& program, const QStringList& arguments) {
@@ -269,4 +269,4 @@ QUrl MediaTestSite::UntrustedUrl(const std::string& path) const {
     return UrlOf(_state->Untrusted->Port, path);
 }
 
-} // namespace pellumar::test::media
+} // namespace Pellumar::Tests

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace pellumar::test::media {
+namespace Pellumar::Tests {
 
 class MediaTestSite {
 public:
@@ -43,4 +43,4 @@ private:
     std::unique_ptr<State> _state;
 };
 
-} // namespace pellumar::test::media
+} // namespace Pellumar::Tests

@@ -36,10 +36,11 @@
 #define PELLUMAR_TEST_SCALE 1
 #endif
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using namespace std::chrono_literals;
-using pellumar::test::media::MediaTestSite;
 using platform::media::TransportControls;
 using platform::media::VideoPlayerView;
 
@@ -326,3 +327,5 @@ TEST_F(TimelineClickTest, PictureFollowsResizeAfterFilmEnds) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -1,6 +1,6 @@
+#include "platform/media/VideoPlayerView.h"
 #include "platform/media/TransportControls.h"
 #include "platform/media/TrustedAuthorities.h"
-#include "platform/media/VideoPlayerView.h"
 #include "tests/platform/media/MediaTestSite.h"
 #include "tests/support/Deadline.h"
 
@@ -19,17 +19,18 @@
 #include <chrono>
 #include <functional>
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using namespace std::chrono_literals;
-using pellumar::test::media::MediaTestSite;
 using platform::media::VideoPlayerView;
 
 // The app plays through the GStreamer backend; name it so that a machine with other backends installed
 // tests the same pipeline. Set before the test main makes the application.
 const bool GStreamerChosen = [] { return qputenv("QT_MEDIA_BACKEND", "gstreamer"); }();
 
-constexpr auto Deadline = pellumar::test::DefaultDeadline;
+constexpr auto Deadline = DefaultDeadline;
 constexpr auto Film = std::chrono::seconds(MediaTestSite::FilmSeconds);
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = Deadline) {
@@ -387,3 +388,5 @@ TEST(TrustedAuthorityTest, RejectsTextWithoutCertificate) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -5,6 +5,8 @@
 
 #include "platform/uri/Uri.h"
 
+namespace Pellumar::Tests {
+
 using namespace std::string_literals;
 using platform::uri::EscapeDataString;
 using platform::uri::UnescapeDataString;
@@ -85,3 +87,5 @@ TEST(EscapingTest, UnescapeReversesEscapeForEveryByte) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

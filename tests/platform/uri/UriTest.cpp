@@ -5,6 +5,8 @@
 
 #include "platform/uri/Uri.h"
 
+namespace Pellumar::Tests {
+
 using platform::uri::Uri;
 using platform::uri::UriFormatException;
 
@@ -155,3 +157,5 @@ TEST(UriTest, ErrorMessageNamesTheText) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

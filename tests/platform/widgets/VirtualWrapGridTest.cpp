@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Pellumar::Tests {
+
 using platform::widgets::VirtualWrapGrid;
 
 namespace {
@@ -365,8 +367,8 @@ TEST(VirtualWrapGrid, KeysAndWheelScroll) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(h.Grid.viewport(), &notch);
     const int target = QApplication::wheelScrollLines() * bar->singleStep();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == target; },
-                                static_cast<int>(pellumar::test::DefaultDeadline.count())))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bar->value() == target; }, static_cast<int>(DefaultDeadline.count())))
         << bar->value();
     h.ExpectConsistent();
 
@@ -423,3 +425,5 @@ TEST(VirtualWrapGrid, AFailingCardFactoryLeavesTheGridUsable) {
         EXPECT_EQ(static_cast<QLabel*>(h.Grid.CardFor(i))->text().toStdString(), std::to_string(h.Items[i]));
     EXPECT_EQ(h.Grid.CardFor(0)->isVisible(), true);
 }
+
+} // namespace Pellumar::Tests

@@ -4,10 +4,11 @@
 
 #include <QTimer>
 
+namespace Pellumar::Tests {
+
 namespace {
 
-using namespace xaml_test;
-namespace x = platform::xaml;
+using namespace platform::xaml;
 
 TEST(ApplicationTest, StartCallsBackLaunchesOnceAndSuspendsAtTheEnd) {
     std::vector<std::string> log;
@@ -20,16 +21,16 @@ TEST(ApplicationTest, StartCallsBackLaunchesOnceAndSuspendsAtTheEnd) {
     argv.push_back(nullptr);
     int argc = 3;
 
-    int code = x::Application::Start(argc, argv.data(), [&](x::ApplicationInitializationCallbackParams&) {
+    int code = Application::Start(argc, argv.data(), [&](ApplicationInitializationCallbackParams&) {
         ++callbacks;
-        auto app = x::Application::Create<TestApplication>();
-        EXPECT_EQ(x::Application::Current(), app.get());
-        app->Launched = [&](x::LaunchActivatedEventArgs& e) {
+        auto app = Application::Create<TestApplication>();
+        EXPECT_EQ(Application::Current(), app.get());
+        app->Launched = [&](LaunchActivatedEventArgs& e) {
             log.push_back("launch(" + e.Arguments() + "," + (e.PrelaunchActivated() ? "pre" : "normal") +
                           ")");
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(3); });
         };
-        app->Suspending.Add([&](const std::any&, x::SuspendingEventArgs& e) {
+        app->Suspending.Add([&](const std::any&, SuspendingEventArgs& e) {
             // A deferral completed later still holds the end until it is completed.
             auto deferral = e.SuspendingOperation().GetDeferral();
             log.push_back("suspending");
@@ -47,12 +48,12 @@ TEST(ApplicationTest, StartCallsBackLaunchesOnceAndSuspendsAtTheEnd) {
 }
 
 TEST(ApplicationTest, TheLatestApplicationIsCurrentUntilItGoes) {
-    auto before = x::Application::Current();
+    auto before = Application::Current();
     {
         TestApplication app;
-        EXPECT_EQ(x::Application::Current(), &app);
+        EXPECT_EQ(Application::Current(), &app);
     }
-    EXPECT_EQ(x::Application::Current(), nullptr);
+    EXPECT_EQ(Application::Current(), nullptr);
     (void)before;
 }
 
@@ -61,15 +62,17 @@ TEST(ApplicationTest, ReadMemberGoesThroughTheProvider) {
         std::optional<std::string> Name;
     };
     TestApplication app;
-    auto type = std::make_shared<x::XamlType>("Tests.Item", nullptr);
+    auto type = std::make_shared<XamlType>("Tests.Item", nullptr);
     type->AddField("Name", &Item::Name);
     app.Register(typeid(std::shared_ptr<Item>), type);
 
     std::any item = std::make_shared<Item>(Item{"720p"});
-    EXPECT_EQ(x::ToText(x::ReadMember(item, "Name")), "720p");
-    EXPECT_FALSE(x::ReadMember(item, "Quality").has_value());
-    EXPECT_FALSE(x::ReadMember(std::any(std::string("x")), "Name").has_value());
-    EXPECT_FALSE(x::ReadMember(std::any(std::shared_ptr<Item>()), "Name").has_value());
+    EXPECT_EQ(ToText(ReadMember(item, "Name")), "720p");
+    EXPECT_FALSE(ReadMember(item, "Quality").has_value());
+    EXPECT_FALSE(ReadMember(std::any(std::string("x")), "Name").has_value());
+    EXPECT_FALSE(ReadMember(std::any(std::shared_ptr<Item>()), "Name").has_value());
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

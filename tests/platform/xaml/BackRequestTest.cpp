@@ -5,11 +5,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace Tests {
-class BackPage : public platform::xaml::Page, public platform::xaml::IComponentConnector {
+namespace Pellumar::Tests {
+
+namespace {
+
+using namespace platform::xaml;
+
+class BackPage : public Page, public IComponentConnector {
 public:
     BackPage() {
-        platform::xaml::markup::LoadMarkupInto(this, R"(<Page
+        markup::LoadMarkupInto(this, R"(<Page
     xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
     xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">
   <StackPanel x:ConnectionId="1">
@@ -17,57 +22,48 @@ public:
     <Button x:ConnectionId="3" Content="Go"/>
   </StackPanel>
 </Page>)",
-                                               "BackPage.xaml");
+                               "BackPage.xaml");
     }
     void Connect(int id, const std::any& target) override {
         if (id == 1) {
-            Panel = platform::xaml::As<platform::xaml::StackPanel>(target);
+            Panel = As<StackPanel>(target);
         } else if (id == 2) {
-            Box = platform::xaml::As<platform::xaml::TextBox>(target);
+            Box = As<TextBox>(target);
         } else if (id == 3) {
-            Go = platform::xaml::As<platform::xaml::Button>(target);
+            Go = As<Button>(target);
         }
     }
-    std::shared_ptr<platform::xaml::StackPanel> Panel;
-    std::shared_ptr<platform::xaml::TextBox> Box;
-    std::shared_ptr<platform::xaml::Button> Go;
+    std::shared_ptr<StackPanel> Panel;
+    std::shared_ptr<TextBox> Box;
+    std::shared_ptr<Button> Go;
 };
-} // namespace Tests
-
-namespace {
-
-using namespace xaml_test;
-namespace x = platform::xaml;
 
 class BackRequestTest : public ::testing::Test {
 protected:
     BackRequestTest() {
-        _app.Register(typeid(Tests::BackPage),
-                      x::XamlType::ForElement<Tests::BackPage>("Tests.BackPage", nullptr));
-        x::Window::Current().Content(_frame);
-        x::Window::Current().Activate();
-        _frame->Navigate(typeid(Tests::BackPage));
-        _token = x::SystemNavigationManager::GetForCurrentView().BackRequested.Add(
-            [this](const std::any&, x::BackRequestedEventArgs&) { ++_requests; });
+        _app.Register(typeid(BackPage), XamlType::ForElement<BackPage>("Tests.BackPage", nullptr));
+        Window::Current().Content(_frame);
+        Window::Current().Activate();
+        _frame->Navigate(typeid(BackPage));
+        _token = SystemNavigationManager::GetForCurrentView().BackRequested.Add(
+            [this](const std::any&, BackRequestedEventArgs&) { ++_requests; });
     }
     ~BackRequestTest() override {
-        x::SystemNavigationManager::GetForCurrentView().BackRequested.Remove(_token);
-        x::Window::Current().Content(nullptr);
+        SystemNavigationManager::GetForCurrentView().BackRequested.Remove(_token);
+        Window::Current().Content(nullptr);
         DrainEvents();
     }
-    std::shared_ptr<Tests::BackPage> Page() const {
-        return std::dynamic_pointer_cast<Tests::BackPage>(_frame->Content());
-    }
+    std::shared_ptr<BackPage> Page() const { return std::dynamic_pointer_cast<BackPage>(_frame->Content()); }
 
     TestApplication _app;
-    std::shared_ptr<x::Frame> _frame = std::make_shared<x::Frame>();
-    x::EventToken _token;
+    std::shared_ptr<Frame> _frame = std::make_shared<Frame>();
+    EventToken _token;
     int _requests = 0;
 };
 
 struct SourceCase {
     const char* Name;
-    std::function<void(Tests::BackPage&)> Act;
+    std::function<void(BackPage&)> Act;
     int Requests;
 };
 
@@ -89,32 +85,27 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, BackSourceTest,
     ::testing::Values(
         SourceCase{"AltLeftOnAButton",
-                   [](Tests::BackPage& p) { QTest::keyClick(p.Go->Widget(), Qt::Key_Left, Qt::AltModifier); },
-                   1},
-        SourceCase{
-            "AltLeftInATextBox",
-            [](Tests::BackPage& p) { QTest::keyClick(p.Box->LineEdit(), Qt::Key_Left, Qt::AltModifier); }, 1},
+                   [](BackPage& p) { QTest::keyClick(p.Go->Widget(), Qt::Key_Left, Qt::AltModifier); }, 1},
+        SourceCase{"AltLeftInATextBox",
+                   [](BackPage& p) { QTest::keyClick(p.Box->LineEdit(), Qt::Key_Left, Qt::AltModifier); }, 1},
         SourceCase{"BackspaceOutsideATextBox",
-                   [](Tests::BackPage& p) { QTest::keyClick(p.Go->Widget(), Qt::Key_Backspace); }, 1},
+                   [](BackPage& p) { QTest::keyClick(p.Go->Widget(), Qt::Key_Backspace); }, 1},
         SourceCase{"BackspaceInATextBoxDeletes",
-                   [](Tests::BackPage& p) {
+                   [](BackPage& p) {
                        p.Box->LineEdit()->setFocus();
                        p.Box->LineEdit()->end(false);
                        QTest::keyClick(p.Box->LineEdit(), Qt::Key_Backspace);
                        EXPECT_EQ(p.Box->Text(), "ab");
                    },
                    0},
-        SourceCase{"MouseBackButton",
-                   [](Tests::BackPage& p) {
-                       QTest::mousePress(p.Panel->Widget(), Qt::BackButton, {}, QPoint(5, 5));
-                   },
-                   1},
-        SourceCase{"PlainLeftArrow",
-                   [](Tests::BackPage& p) { QTest::keyClick(p.Go->Widget(), Qt::Key_Left); }, 0},
+        SourceCase{
+            "MouseBackButton",
+            [](BackPage& p) { QTest::mousePress(p.Panel->Widget(), Qt::BackButton, {}, QPoint(5, 5)); }, 1},
+        SourceCase{"PlainLeftArrow", [](BackPage& p) { QTest::keyClick(p.Go->Widget(), Qt::Key_Left); }, 0},
         SourceCase{
             "WindowBackButton",
-            [](Tests::BackPage&) {
-                auto button = x::Window::Current().BackButton();
+            [](BackPage&) {
+                auto button = Window::Current().BackButton();
                 button->show(); // shown by the frame only when it can go back; its click is what counts here
                 QTest::mouseClick(button, Qt::LeftButton);
             },
@@ -122,15 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BackRequestTest, AClaimedRequestGoesBackAndTheButtonFollowsTheFrame) {
-    auto back = x::Window::Current().BackButton();
-    EXPECT_FALSE(back->isVisibleTo(x::Window::Current().Widget()));
+    auto back = Window::Current().BackButton();
+    EXPECT_FALSE(back->isVisibleTo(Window::Current().Widget()));
     auto first = Page();
-    _frame->Navigate(typeid(Tests::BackPage));
-    EXPECT_TRUE(back->isVisibleTo(x::Window::Current().Widget()));
+    _frame->Navigate(typeid(BackPage));
+    EXPECT_TRUE(back->isVisibleTo(Window::Current().Widget()));
 
     // Two managers from two calls share one subscription list.
-    auto& manager = x::SystemNavigationManager::GetForCurrentView();
-    auto token = manager.BackRequested.Add([this](const std::any&, x::BackRequestedEventArgs& e) {
+    auto& manager = SystemNavigationManager::GetForCurrentView();
+    auto token = manager.BackRequested.Add([this](const std::any&, BackRequestedEventArgs& e) {
         if (_frame->CanGoBack()) {
             e.Handled(true);
             _frame->GoBack();
@@ -138,16 +129,18 @@ TEST_F(BackRequestTest, AClaimedRequestGoesBackAndTheButtonFollowsTheFrame) {
     });
     QTest::keyClick(Page()->Go->Widget(), Qt::Key_Backspace);
     EXPECT_FALSE(_frame->CanGoBack());
-    EXPECT_FALSE(back->isVisibleTo(x::Window::Current().Widget()));
+    EXPECT_FALSE(back->isVisibleTo(Window::Current().Widget()));
     EXPECT_NE(Page(), first);
 
     // Nothing to go back to: the request stays unclaimed and nothing changes.
     auto shown = _frame->Content();
-    EXPECT_FALSE(x::SystemNavigationManager::GetForCurrentView().RequestBack());
+    EXPECT_FALSE(SystemNavigationManager::GetForCurrentView().RequestBack());
     EXPECT_EQ(_frame->Content(), shown);
-    x::SystemNavigationManager::GetForCurrentView().BackRequested.Remove(token);
-    EXPECT_EQ(&manager, &x::SystemNavigationManager::GetForCurrentView());
+    SystemNavigationManager::GetForCurrentView().BackRequested.Remove(token);
+    EXPECT_EQ(&manager, &SystemNavigationManager::GetForCurrentView());
     EXPECT_EQ(manager.BackRequested.Count(), 1u);
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

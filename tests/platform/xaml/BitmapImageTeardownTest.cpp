@@ -16,11 +16,11 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using namespace std::chrono_literals;
-using pellumar::test::HttpsTestServer;
-using pellumar::test::RunUntil;
 using platform::xaml::BitmapImage;
 
 int ArgumentCount = 1;
@@ -99,3 +99,5 @@ TEST(BitmapImageTeardown, PicturesLoadInTheNextApplication) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -9,12 +9,11 @@
 #include <QBuffer>
 #include <QImage>
 
+namespace Pellumar::Tests {
+
 namespace {
 
-using namespace xaml_test;
-namespace x = platform::xaml;
-using pellumar::test::HttpsTestServer;
-using pellumar::test::Reply;
+using namespace platform::xaml;
 
 std::string Jpeg(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -32,9 +31,8 @@ protected:
         _server.RouteHere("localhost", 47443);
         _server.Route("/poster.jpg", {.Body = Jpeg(400, 600), .ContentType = "image/jpeg"});
         _server.Route("/text.jpg", {.Body = "<html>not a picture</html>", .ContentType = "image/jpeg"});
-        _server.Route("/huge.png",
-                      {.Body = pellumar::test::PngClaiming(50000, 50000), .ContentType = "image/png"});
-        x::BitmapImage::ClearCache();
+        _server.Route("/huge.png", {.Body = PngClaiming(50000, 50000), .ContentType = "image/png"});
+        BitmapImage::ClearCache();
     }
     HttpsTestServer _server;
 };
@@ -62,20 +60,20 @@ class BitmapImageCaseTest : public BitmapImageTest, public ::testing::WithParamI
 TEST_P(BitmapImageCaseTest, OpensOrFails) {
     auto& c = GetParam();
     auto picture =
-        std::make_shared<x::BitmapImage>(platform::uri::Uri(std::string("https://localhost:47443") + c.Path));
+        std::make_shared<BitmapImage>(platform::uri::Uri(std::string("https://localhost:47443") + c.Path));
     Outcome outcome;
-    picture->ImageOpened.Add([&](const std::any& sender, x::RoutedEventArgs&) {
-        EXPECT_EQ(x::TryAs<x::BitmapImage>(sender), picture);
+    picture->ImageOpened.Add([&](const std::any& sender, RoutedEventArgs&) {
+        EXPECT_EQ(TryAs<BitmapImage>(sender), picture);
         outcome.Opened = true;
     });
     picture->ImageFailed.Add(
-        [&](const std::any&, x::ExceptionRoutedEventArgs& e) { outcome.Failure = e.ErrorMessage(); });
+        [&](const std::any&, ExceptionRoutedEventArgs& e) { outcome.Failure = e.ErrorMessage(); });
     picture->Load(QSize(100, 150));
     EXPECT_FALSE(outcome.Done()); // never during the call
-    ASSERT_TRUE(pellumar::test::RunUntil([&] { return outcome.Done(); }));
+    ASSERT_TRUE(RunUntil([&] { return outcome.Done(); }));
     EXPECT_EQ(outcome.Opened, c.Opens) << outcome.Failure.value_or("");
     if (c.Opens) {
-        EXPECT_EQ(picture->LoadState(), x::BitmapImage::State::Opened);
+        EXPECT_EQ(picture->LoadState(), BitmapImage::State::Opened);
         // Scaled while decoding to cover the requested size, not kept at full size.
         EXPECT_LE(picture->Image().width(), 200);
         EXPECT_GE(picture->Image().width(), 100);
@@ -97,40 +95,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, BitmapImageCaseTest,
 TEST_F(BitmapImageTest, ImageElementShowsThePictureAndTheCacheServesItAgain) {
     auto page = std::make_shared<RecordingPage>();
     page->Load(PageMarkup(R"(<Image x:ConnectionId="6" Width="100" Height="150" Stretch="UniformToFill"/>)"));
-    auto image = std::dynamic_pointer_cast<x::Image>(page->Connections.at(0).Element);
+    auto image = std::dynamic_pointer_cast<Image>(page->Connections.at(0).Element);
     int opened = 0;
-    image->ImageOpened.Add([&](const std::any& sender, x::RoutedEventArgs&) {
-        EXPECT_EQ(x::TryAs<x::Image>(sender), image);
+    image->ImageOpened.Add([&](const std::any& sender, RoutedEventArgs&) {
+        EXPECT_EQ(TryAs<Image>(sender), image);
         ++opened;
     });
     image->SourceFromText("https://localhost:47443/poster.jpg");
-    ASSERT_TRUE(pellumar::test::RunUntil([&] { return opened == 1; }));
-    EXPECT_GT(x::BitmapImage::CacheSizeBytes(), 0u);
+    ASSERT_TRUE(RunUntil([&] { return opened == 1; }));
+    EXPECT_GT(BitmapImage::CacheSizeBytes(), 0u);
     auto requests = _server.Requests().size();
 
     // The same address at the same size again: from the cache, no new request, still opened later.
     image->SourceFromText("https://localhost:47443/poster.jpg");
     EXPECT_EQ(opened, 1);
-    ASSERT_TRUE(pellumar::test::RunUntil([&] { return opened == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return opened == 2; }));
     EXPECT_EQ(_server.Requests().size(), requests);
 }
 
 TEST_F(BitmapImageTest, CacheStaysWithinItsCapacity) {
-    auto capacity = x::BitmapImage::CacheCapacityBytes();
-    x::BitmapImage::CacheCapacityBytes(150 * 1024);
+    auto capacity = BitmapImage::CacheCapacityBytes();
+    BitmapImage::CacheCapacityBytes(150 * 1024);
     int done = 0;
-    std::vector<std::shared_ptr<x::BitmapImage>> pictures;
+    std::vector<std::shared_ptr<BitmapImage>> pictures;
     for (int size : {100, 110, 120, 130}) { // 100x150 etc: 60-100 KB each decoded
         auto picture =
-            std::make_shared<x::BitmapImage>(platform::uri::Uri("https://localhost:47443/poster.jpg"));
-        picture->ImageOpened.Add([&](const std::any&, x::RoutedEventArgs&) { ++done; });
+            std::make_shared<BitmapImage>(platform::uri::Uri("https://localhost:47443/poster.jpg"));
+        picture->ImageOpened.Add([&](const std::any&, RoutedEventArgs&) { ++done; });
         picture->Load(QSize(size, size * 3 / 2));
         pictures.push_back(picture);
     }
-    ASSERT_TRUE(pellumar::test::RunUntil([&] { return done == 4; }));
-    EXPECT_LE(x::BitmapImage::CacheSizeBytes(), 150u * 1024);
-    EXPECT_GT(x::BitmapImage::CacheSizeBytes(), 0u);
-    x::BitmapImage::CacheCapacityBytes(capacity);
+    ASSERT_TRUE(RunUntil([&] { return done == 4; }));
+    EXPECT_LE(BitmapImage::CacheSizeBytes(), 150u * 1024);
+    EXPECT_GT(BitmapImage::CacheSizeBytes(), 0u);
+    BitmapImage::CacheCapacityBytes(capacity);
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -1,4 +1,4 @@
-#include "tests/platform/xaml/TestApplication.h"
+#include "tests/platform/xaml/ItemsTestSupport.h"
 
 #include "platform/xaml/ComboBox.h"
 #include "platform/xaml/ComponentConnector.h"
@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace Pellumar::Tests {
+
 using namespace platform::xaml;
-using testing_items::Choice;
 
 namespace {
 
@@ -63,7 +64,7 @@ const std::string LongAddress = "https://video.example.org/streams/hls/very/long
 class ComboBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_items::UseTestApplication();
+        UseTestApplication();
         Page = std::make_shared<ChooserPage>();
         ASSERT_TRUE(Page->Chooser);
         Items = {std::make_shared<Choice>(Choice{"480", "https://v.example/a?group_id=1&video_id=2"}),
@@ -291,3 +292,5 @@ TEST_F(ComboBoxTest, SelectedIndexOutsideTheItemsFails) {
     Page->Chooser->SelectedIndex(-1);
     EXPECT_EQ(Page->Changes.size(), 2u);
 }
+
+} // namespace Pellumar::Tests

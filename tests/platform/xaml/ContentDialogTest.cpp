@@ -6,15 +6,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Pellumar::Tests {
+
 namespace {
 
-using namespace xaml_test;
-namespace x = platform::xaml;
+using namespace platform::xaml;
 
 class ContentDialogTest : public ::testing::Test {
 protected:
     ContentDialogTest() {
-        x::Window::Current().Activate();
+        Window::Current().Activate();
         _dialog->Title(std::string("Error"));
         _dialog->PrimaryButtonText("OK");
         _dialog->Content(std::string("Failed to load movies: timeout"));
@@ -24,7 +25,7 @@ protected:
         DrainEvents();
     }
     template <class T> T* Part(const char* name) { return _dialog->OverlayWidget()->findChild<T*>(name); }
-    std::shared_ptr<x::ContentDialog> _dialog = std::make_shared<x::ContentDialog>();
+    std::shared_ptr<ContentDialog> _dialog = std::make_shared<ContentDialog>();
 };
 
 TEST_F(ContentDialogTest, PrimaryButtonClosesWithPrimary) {
@@ -40,14 +41,14 @@ TEST_F(ContentDialogTest, PrimaryButtonClosesWithPrimary) {
     EXPECT_EQ(Part<QLabel>("ContentDialogContent")->text(), "No response from server");
 
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(pellumar::test::Await(std::move(task)), x::ContentDialogResult::Primary);
+    EXPECT_EQ(Await(std::move(task)), ContentDialogResult::Primary);
     EXPECT_FALSE(_dialog->IsOpen());
 }
 
 struct KeyCase {
     const char* Name;
     Qt::Key Key;
-    x::ContentDialogResult Result;
+    ContentDialogResult Result;
 };
 
 // Names the case in test lists instead of a dump of its bytes.
@@ -60,28 +61,30 @@ class ContentDialogKeyTest : public ContentDialogTest, public ::testing::WithPar
 TEST_P(ContentDialogKeyTest, KeysClose) {
     auto task = _dialog->ShowAsync();
     QTest::keyClick(Part<QPushButton>("ContentDialogPrimaryButton"), GetParam().Key);
-    EXPECT_EQ(pellumar::test::Await(std::move(task)), GetParam().Result);
+    EXPECT_EQ(Await(std::move(task)), GetParam().Result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ContentDialogKeyTest,
-                         ::testing::Values(KeyCase{"Enter", Qt::Key_Return, x::ContentDialogResult::Primary},
-                                           KeyCase{"Escape", Qt::Key_Escape, x::ContentDialogResult::None}),
+                         ::testing::Values(KeyCase{"Enter", Qt::Key_Return, ContentDialogResult::Primary},
+                                           KeyCase{"Escape", Qt::Key_Escape, ContentDialogResult::None}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ContentDialogTest, ASecondShowWhileOneIsOpenFailsAtTheCall) {
     auto task = _dialog->ShowAsync();
     EXPECT_THROW((void)_dialog->ShowAsync(), std::logic_error);
-    auto other = std::make_shared<x::ContentDialog>();
+    auto other = std::make_shared<ContentDialog>();
     EXPECT_THROW((void)other->ShowAsync(), std::logic_error);
     EXPECT_TRUE(_dialog->IsOpen());
 
     _dialog->Hide();
-    EXPECT_EQ(pellumar::test::Await(std::move(task)), x::ContentDialogResult::None);
+    EXPECT_EQ(Await(std::move(task)), ContentDialogResult::None);
     // Closed: the next one opens.
     auto again = other->ShowAsync();
     EXPECT_TRUE(other->IsOpen());
     other->Hide();
-    EXPECT_EQ(pellumar::test::Await(std::move(again)), x::ContentDialogResult::None);
+    EXPECT_EQ(Await(std::move(again)), ContentDialogResult::None);
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

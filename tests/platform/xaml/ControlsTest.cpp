@@ -14,10 +14,11 @@
 
 #include <string>
 
+namespace Pellumar::Tests {
+
 namespace {
 
-using namespace xaml_test;
-namespace x = platform::xaml;
+using namespace platform::xaml;
 
 class ControlsTest : public ::testing::Test {
 protected:
@@ -57,10 +58,10 @@ class ButtonKeyTest : public ControlsTest, public ::testing::WithParamInterface<
 
 TEST_P(ButtonKeyTest, AFocusedButtonIsClickedByEnterAndSpace) {
     auto page = Show(R"(<Button x:ConnectionId="1" Content="Search"/>)");
-    auto button = Connected<x::Button>(*page, 1);
+    auto button = Connected<Button>(*page, 1);
     ASSERT_TRUE(button);
     int clicks = 0;
-    button->Click.Add([&](const std::any&, x::RoutedEventArgs&) { ++clicks; });
+    button->Click.Add([&](const std::any&, RoutedEventArgs&) { ++clicks; });
     button->Widget()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(button->Widget()->hasFocus());
 
@@ -120,10 +121,10 @@ protected:
 
 TEST_P(FocusRingTest, KeyboardFocusDrawsARingAlongTheEdge) {
     auto page = Show(R"(<StackPanel><TextBox x:ConnectionId="2"/>)" + GetParam().Markup + "</StackPanel>");
-    auto control = Connected<x::FrameworkElement>(*page, 1);
+    auto control = Connected<FrameworkElement>(*page, 1);
     ASSERT_TRUE(control);
     QWidget* widget = control->Widget();
-    QWidget* other = Connected<x::FrameworkElement>(*page, 2)->Widget();
+    QWidget* other = Connected<FrameworkElement>(*page, 2)->Widget();
     auto focus = [&](Qt::FocusReason reason) {
         other->setFocus(Qt::OtherFocusReason);
         widget->setFocus(reason);
@@ -163,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FocusRingTest, TheDialogButtonShowsTheRingInsteadOfASquareBox) {
-    x::Window::Current().Activate();
-    auto dialog = std::make_shared<x::ContentDialog>();
+    Window::Current().Activate();
+    auto dialog = std::make_shared<ContentDialog>();
     dialog->Title(std::string("Error"));
     dialog->Content(std::string("Failed to load movies: timeout"));
     dialog->PrimaryButtonText("OK");
@@ -176,7 +177,7 @@ TEST_F(FocusRingTest, TheDialogButtonShowsTheRingInsteadOfASquareBox) {
     button->setFocus(Qt::TabFocusReason);
     ExpectRing(Compare(unfocused, Picture(button)), button);
     dialog->Hide();
-    EXPECT_EQ(pellumar::test::Await(std::move(task)), x::ContentDialogResult::None);
+    EXPECT_EQ(Await(std::move(task)), ContentDialogResult::None);
     DrainEvents();
 }
 
@@ -211,7 +212,7 @@ TEST_P(ScrollBarTest, TheBarShowsOnlyWhenTheContentOverflows) {
     auto page = Show(R"(<ScrollViewer x:ConnectionId="1" VerticalScrollBarVisibility="Auto">)" +
                          GetParam().Content + "</ScrollViewer>",
                      {600, 300});
-    auto viewer = Connected<x::ScrollViewer>(*page, 1);
+    auto viewer = Connected<ScrollViewer>(*page, 1);
     ASSERT_TRUE(viewer);
     auto area = static_cast<QAbstractScrollArea*>(viewer->Widget());
     DrainEvents();
@@ -235,7 +236,7 @@ TEST_F(ControlsTest, ABarThatCameGoesWhenTheTextFitsAtTheFullWidth) {
                           <TextBlock TextWrapping="Wrap" Text=")" +
                          text + R"("/></ScrollViewer>)",
                      {400, 40});
-    auto area = static_cast<QAbstractScrollArea*>(Connected<x::ScrollViewer>(*page, 1)->Widget());
+    auto area = static_cast<QAbstractScrollArea*>(Connected<ScrollViewer>(*page, 1)->Widget());
     ASSERT_TRUE(area->verticalScrollBar()->isVisible());
     QWidget* content = static_cast<QScrollArea*>(area)->widget();
     const int bar = area->verticalScrollBar()->sizeHint().width();
@@ -263,3 +264,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+} // namespace Pellumar::Tests

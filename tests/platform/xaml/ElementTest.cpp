@@ -9,10 +9,11 @@
 #include <map>
 #include <string>
 
+namespace Pellumar::Tests {
+
 namespace {
 
-using namespace xaml_test;
-namespace x = platform::xaml;
+using namespace platform::xaml;
 
 // A page laid out in a real top-level widget of a fixed size.
 class ElementTest : public ::testing::Test {
@@ -40,16 +41,16 @@ TEST_F(ElementTest, TapBubblesFromChildToParentUntilHandled) {
     auto page = Show(R"(<Grid x:ConnectionId="1" Background="#202020">
   <Grid x:ConnectionId="2" Margin="20" Background="#303030"/>
 </Grid>)");
-    auto outer = Connected<x::Grid>(*page, 1);
-    auto inner = Connected<x::Grid>(*page, 2);
+    auto outer = Connected<Grid>(*page, 1);
+    auto inner = Connected<Grid>(*page, 2);
     std::vector<std::string> log;
     bool innerHandles = false;
-    outer->Tapped.Add([&](const std::any& sender, x::TappedRoutedEventArgs&) {
-        EXPECT_EQ(x::TryAs<x::Grid>(sender), outer);
+    outer->Tapped.Add([&](const std::any& sender, TappedRoutedEventArgs&) {
+        EXPECT_EQ(TryAs<Grid>(sender), outer);
         log.push_back("outer");
     });
-    inner->Tapped.Add([&](const std::any& sender, x::TappedRoutedEventArgs& e) {
-        EXPECT_EQ(x::TryAs<x::Grid>(sender), inner);
+    inner->Tapped.Add([&](const std::any& sender, TappedRoutedEventArgs& e) {
+        EXPECT_EQ(TryAs<Grid>(sender), inner);
         log.push_back("inner");
         e.Handled(innerHandles);
     });
@@ -71,12 +72,12 @@ TEST_F(ElementTest, DoubleTapGivesThePositionRelativeToAnyElement) {
     auto page = Show(R"(<Grid x:ConnectionId="1">
   <Grid x:ConnectionId="2" Margin="30,40,0,0" Background="#303030"/>
 </Grid>)");
-    auto outer = Connected<x::Grid>(*page, 1);
-    auto inner = Connected<x::Grid>(*page, 2);
-    std::optional<x::Point> relativeToInner, relativeToOuter;
+    auto outer = Connected<Grid>(*page, 1);
+    auto inner = Connected<Grid>(*page, 2);
+    std::optional<Point> relativeToInner, relativeToOuter;
     int taps = 0;
-    inner->Tapped.Add([&](const std::any&, x::TappedRoutedEventArgs&) { ++taps; });
-    inner->DoubleTapped.Add([&](const std::any&, x::DoubleTappedRoutedEventArgs& e) {
+    inner->Tapped.Add([&](const std::any&, TappedRoutedEventArgs&) { ++taps; });
+    inner->DoubleTapped.Add([&](const std::any&, DoubleTappedRoutedEventArgs& e) {
         relativeToInner = e.GetPosition(inner);
         relativeToOuter = e.GetPosition(outer);
     });
@@ -104,10 +105,10 @@ class KeyDownTest : public ElementTest, public ::testing::WithParamInterface<Key
 
 TEST_P(KeyDownTest, ReportsTheVirtualKeyCode) {
     auto page = Show(R"(<TextBox x:ConnectionId="7"/>)");
-    auto box = Connected<x::TextBox>(*page, 7);
+    auto box = Connected<TextBox>(*page, 7);
     std::vector<int> codes;
     box->KeyDown.Add(
-        [&](const std::any&, x::KeyRoutedEventArgs& e) { codes.push_back(static_cast<int>(e.Key())); });
+        [&](const std::any&, KeyRoutedEventArgs& e) { codes.push_back(static_cast<int>(e.Key())); });
     QTest::keyClick(box->LineEdit(), GetParam().Key);
     EXPECT_EQ(codes, (std::vector<int>{GetParam().Code}));
 }
@@ -123,9 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ElementTest, ClaimedKeyDoesNotReachTheTextBox) {
     auto page = Show(R"(<TextBox x:ConnectionId="7"/>)");
-    auto box = Connected<x::TextBox>(*page, 7);
-    box->KeyDown.Add(
-        [](const std::any&, x::KeyRoutedEventArgs& e) { e.Handled(e.Key() == x::VirtualKey::A); });
+    auto box = Connected<TextBox>(*page, 7);
+    box->KeyDown.Add([](const std::any&, KeyRoutedEventArgs& e) { e.Handled(e.Key() == VirtualKey::A); });
     QTest::keyClicks(box->LineEdit(), "abc");
     EXPECT_EQ(box->Text(), "bc");
 }
@@ -150,7 +150,7 @@ TEST_F(ElementTest, GridSizesPixelAutoAndStarTracks) {
         VerticalAlignment="Bottom"/>
 </Grid>)",
                      {400, 300});
-    auto geometry = [&](int id) { return Connected<x::Grid>(*page, id)->Widget()->geometry(); };
+    auto geometry = [&](int id) { return Connected<Grid>(*page, id)->Widget()->geometry(); };
     EXPECT_EQ(geometry(2), QRect(0, 0, 100, 30));
     EXPECT_EQ(geometry(3), QRect(100, 0, 40, 30));
     // 400 - 100 - 40 = 260 shared 1:2.
@@ -165,15 +165,15 @@ TEST_F(ElementTest, CollapsedElementsTakeNoSpace) {
   <Grid x:ConnectionId="3" Height="50" Visibility="Collapsed"/>
   <Grid x:ConnectionId="4" Height="50"/>
 </StackPanel>)");
-    auto third = Connected<x::Grid>(*page, 4);
+    auto third = Connected<Grid>(*page, 4);
     EXPECT_EQ(third->Widget()->geometry().top(), 60);
-    auto second = Connected<x::Grid>(*page, 3);
-    second->Visibility(x::Visibility::Visible);
+    auto second = Connected<Grid>(*page, 3);
+    second->Visibility(Visibility::Visible);
     page->Widget()->layout()->activate();
-    Connected<x::StackPanel>(*page, 1)->Widget()->layout()->activate();
+    Connected<StackPanel>(*page, 1)->Widget()->layout()->activate();
     EXPECT_EQ(third->Widget()->geometry().top(), 120);
     EXPECT_EQ(second->ActualHeight(), 50);
-    second->Visibility(x::Visibility::Collapsed);
+    second->Visibility(Visibility::Collapsed);
     EXPECT_EQ(second->ActualHeight(), 0);
 }
 
@@ -182,7 +182,7 @@ TEST_F(ElementTest, TrimmedTextEndsInAnEllipsis) {
   <TextBlock x:ConnectionId="1" TextTrimming="CharacterEllipsis"
              Text="A film title far too long to be shown on one narrow card"/>
 </Grid>)");
-    auto text = Connected<x::TextBlock>(*page, 1);
+    auto text = Connected<TextBlock>(*page, 1);
     auto shown = text->DisplayedText();
     EXPECT_LT(shown.size(), text->Text().size());
     EXPECT_EQ(QString::fromStdString(shown).back(), QChar(0x2026));
@@ -193,7 +193,7 @@ TEST_F(ElementTest, WrappedTextStopsAtMaxLines) {
   <TextBlock x:ConnectionId="1" TextWrapping="Wrap" MaxLines="2"
              Text="one two three four five six seven eight nine ten eleven twelve thirteen"/>
 </Grid>)");
-    auto text = Connected<x::TextBlock>(*page, 1);
+    auto text = Connected<TextBlock>(*page, 1);
     auto lines = QString::fromStdString(text->DisplayedText()).split('\n');
     EXPECT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.back().back(), QChar(0x2026));
@@ -204,7 +204,7 @@ TEST_F(ElementTest, TextIsPublishedWholeToAssistiveTechnology) {
   <TextBlock x:ConnectionId="1" TextTrimming="CharacterEllipsis"
              Text="A film title far too long to be shown on one narrow card"/>
 </Grid>)");
-    auto text = Connected<x::TextBlock>(*page, 1);
+    auto text = Connected<TextBlock>(*page, 1);
     auto* accessible = QAccessible::queryAccessibleInterface(text->Widget());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
@@ -219,23 +219,23 @@ TEST_F(ElementTest, TextIsPublishedWholeToAssistiveTechnology) {
 // had been made before the first one.
 struct TextChangeCase {
     const char* Name;
-    std::function<void(x::TextBlock&)> Change;
+    std::function<void(TextBlock&)> Change;
     friend void PrintTo(const TextChangeCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class TextChangeTest : public ::testing::TestWithParam<TextChangeCase> {
 protected:
     // A trimmed two-line title in a card-wide box, as the grid's cards show it.
-    static std::shared_ptr<x::TextBlock> Title(QWidget& host) {
-        auto text = std::make_shared<x::TextBlock>();
-        text->TextTrimming(x::TextTrimming::CharacterEllipsis);
+    static std::shared_ptr<TextBlock> Title(QWidget& host) {
+        auto text = std::make_shared<TextBlock>();
+        text->TextTrimming(TextTrimming::CharacterEllipsis);
         text->Text("A film title far too long for one card\nand a second line");
         text->Widget()->setParent(&host);
         text->Widget()->setGeometry(0, 0, 160, 60);
         text->Widget()->show();
         return text;
     }
-    static QImage Painted(x::TextBlock& text) { return text.Widget()->grab().toImage(); }
+    static QImage Painted(TextBlock& text) { return text.Widget()->grab().toImage(); }
 };
 
 TEST_P(TextChangeTest, ShowsAsIfMadeBeforeThePaint) {
@@ -258,13 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, TextChangeTest,
     ::testing::Values(TextChangeCase{"NewText", [](auto& t) { t.Text("Another film"); }},
                       TextChangeCase{"LargerFont", [](auto& t) { t.FontSize(20); }},
-                      TextChangeCase{"Bold", [](auto& t) { t.FontWeight(x::FontWeight::Bold); }},
+                      TextChangeCase{"Bold", [](auto& t) { t.FontWeight(FontWeight::Bold); }},
                       TextChangeCase{"Narrower", [](auto& t) { t.Widget()->resize(90, 60); }},
                       TextChangeCase{"Wider", [](auto& t) { t.Widget()->resize(200, 60); }},
-                      TextChangeCase{"Centred", [](auto& t) { t.TextAlignment(x::TextAlignment::Center); }},
-                      TextChangeCase{"Wrapped", [](auto& t) { t.TextWrapping(x::TextWrapping::Wrap); }},
+                      TextChangeCase{"Centred", [](auto& t) { t.TextAlignment(TextAlignment::Center); }},
+                      TextChangeCase{"Wrapped", [](auto& t) { t.TextWrapping(TextWrapping::Wrap); }},
                       TextChangeCase{"OneLine", [](auto& t) { t.MaxLines(1); }},
-                      TextChangeCase{"Untrimmed", [](auto& t) { t.TextTrimming(x::TextTrimming::None); }},
+                      TextChangeCase{"Untrimmed", [](auto& t) { t.TextTrimming(TextTrimming::None); }},
                       TextChangeCase{"Coloured", [](auto& t) { t.Foreground(QColor(200, 40, 40)); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct LayoutChangeCase {
     const char* Name;
     std::string Before; // the stack's content at first (TextBlock 1, inside Border 2)
-    std::function<void(x::TextBlock& text, x::Border& border, x::StackPanel& stack)> Change;
+    std::function<void(TextBlock& text, Border& border, StackPanel& stack)> Change;
     std::string After; // the stack's content as markup would give it after the change
     friend void PrintTo(const LayoutChangeCase& c, std::ostream* out) { *out << c.Name; }
 };
@@ -310,8 +310,8 @@ TEST_P(LayoutChangeTest, LaysOutAsIfTheMarkupSaidSo) {
     auto& param = GetParam();
     auto page = Show(NestedPage(param.Before));
     auto before = Geometries(*page);
-    param.Change(*Connected<x::TextBlock>(*page, 1), *Connected<x::Border>(*page, 2),
-                 *Connected<x::StackPanel>(*page, 3));
+    param.Change(*Connected<TextBlock>(*page, 1), *Connected<Border>(*page, 2),
+                 *Connected<StackPanel>(*page, 3));
     DrainEvents();
     auto changed = Geometries(*page);
     auto expected = Geometries(*Show(NestedPage(param.After)));
@@ -337,14 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutChangeCase{
             "TextCollapsed",
             R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"/></Border>)",
-            [](auto& text, auto&, auto&) { text.Visibility(x::Visibility::Collapsed); },
+            [](auto& text, auto&, auto&) { text.Visibility(Visibility::Collapsed); },
             R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"
                                              Visibility="Collapsed"/></Border>)"},
         LayoutChangeCase{
             "TextShownAgain",
             R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"
                                              Visibility="Collapsed"/></Border>)",
-            [](auto& text, auto&, auto&) { text.Visibility(x::Visibility::Visible); },
+            [](auto& text, auto&, auto&) { text.Visibility(Visibility::Visible); },
             R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="A title several times longer"/></Border>)"},
         LayoutChangeCase{
             "WiderMargin",
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ChildAdded",
             R"(<Border x:ConnectionId="2"><TextBlock x:ConnectionId="1" Text="Short"/></Border>)",
             [](auto&, auto&, auto& stack) {
-                auto wide = std::make_shared<x::Grid>();
+                auto wide = std::make_shared<Grid>();
                 wide->Width(240);
                 wide->Height(30);
                 stack.InsertChild(1, wide);
@@ -381,53 +381,53 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ElementTest, ElementAndWidgetGoTogetherEitherWayRound) {
     QPointer<QWidget> widget;
     {
-        auto text = std::make_shared<x::TextBlock>();
+        auto text = std::make_shared<TextBlock>();
         widget = text->Widget();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(widget);
 
     // Qt deleting the widget first leaves an element that still answers, without its widget.
-    auto box = std::make_shared<x::TextBox>();
+    auto box = std::make_shared<TextBox>();
     delete box->Widget();
     EXPECT_EQ(box->Widget(), nullptr);
     box->Text("ignored");
-    box->Visibility(x::Visibility::Collapsed);
+    box->Visibility(Visibility::Collapsed);
     EXPECT_EQ(box->Text(), "");
     EXPECT_EQ(box->ActualWidth(), 0);
 }
 
 TEST_F(ElementTest, ChildSeesItsParentsDataContext) {
     auto page = Show(R"(<Grid x:ConnectionId="1"><TextBlock x:ConnectionId="2"/></Grid>)");
-    auto grid = Connected<x::Grid>(*page, 1);
-    auto text = Connected<x::TextBlock>(*page, 2);
+    auto grid = Connected<Grid>(*page, 1);
+    auto text = Connected<TextBlock>(*page, 2);
     int changes = 0;
-    text->DataContextChanged.Add([&](const std::any&, x::DataContextChangedEventArgs&) { ++changes; });
+    text->DataContextChanged.Add([&](const std::any&, DataContextChangedEventArgs&) { ++changes; });
     grid->DataContext(std::string("item"));
-    EXPECT_EQ(x::ToText(text->DataContext()), "item");
+    EXPECT_EQ(ToText(text->DataContext()), "item");
     EXPECT_EQ(changes, 1);
     text->DataContext(7);
     grid->DataContext(std::string("other")); // the child's own context hides its parent's
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(x::ToText(text->DataContext()), "7");
+    EXPECT_EQ(ToText(text->DataContext()), "7");
 }
 
 TEST(EventTest, TokensAndRevokersRemoveOnlyTheirOwnHandler) {
-    x::Event<x::RoutedEventArgs> event;
+    Event<RoutedEventArgs> event;
     std::vector<int> calls;
-    auto first = event.Add([&](const std::any&, x::RoutedEventArgs&) { calls.push_back(1); });
-    x::EventToken second;
-    second = event.Add([&](const std::any&, x::RoutedEventArgs&) {
+    auto first = event.Add([&](const std::any&, RoutedEventArgs&) { calls.push_back(1); });
+    EventToken second;
+    second = event.Add([&](const std::any&, RoutedEventArgs&) {
         calls.push_back(2);
         event.Remove(second); // removing itself while raised
     });
     {
-        auto revoker = event.AddRevoker([&](const std::any&, x::RoutedEventArgs&) { calls.push_back(3); });
-        x::RoutedEventArgs args;
+        auto revoker = event.AddRevoker([&](const std::any&, RoutedEventArgs&) { calls.push_back(3); });
+        RoutedEventArgs args;
         event.Raise({}, args);
         event.Raise({}, args);
     }
-    x::RoutedEventArgs args;
+    RoutedEventArgs args;
     event.Raise({}, args);
     event.Remove(first);
     event.Raise({}, args);
@@ -436,3 +436,5 @@ TEST(EventTest, TokensAndRevokersRemoveOnlyTheirOwnHandler) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

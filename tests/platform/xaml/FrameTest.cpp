@@ -2,28 +2,35 @@
 // and failed navigations.
 #include "tests/platform/xaml/XamlTestSupport.h"
 
-namespace Tests {
+namespace Pellumar::Tests {
 
-namespace x = platform::xaml;
+using namespace platform::xaml;
+
+namespace {
 
 std::vector<std::string>& Log() {
     static std::vector<std::string> log;
     return log;
 }
 
+} // namespace
+
+// The pages are not file-local: the frame names a page type that the provider does not know by its C++
+// name, and the tests compare that name.
+
 // Logs its hooks as "<name>.To(<parameter>,<mode>)" and "<name>.From".
-template <const char* PageName> class LoggingPage : public x::Page {
+template <const char* PageName> class LoggingPage : public Page {
 public:
-    void OnNavigatedTo(x::NavigationEventArgs& e) override {
-        x::Page::OnNavigatedTo(e);
-        auto parameter = x::ToText(e.Parameter()).value_or("-");
+    void OnNavigatedTo(NavigationEventArgs& e) override {
+        Page::OnNavigatedTo(e);
+        auto parameter = ToText(e.Parameter()).value_or("-");
         Log().push_back(std::string(PageName) + ".To(" + parameter + "," +
-                        (e.NavigationMode() == x::NavigationMode::Back ? "Back" : "New") + ")");
+                        (e.NavigationMode() == NavigationMode::Back ? "Back" : "New") + ")");
         Loaded.Add(
-            [](const std::any&, x::RoutedEventArgs&) { Log().push_back(std::string(PageName) + ".Loaded"); });
+            [](const std::any&, RoutedEventArgs&) { Log().push_back(std::string(PageName) + ".Loaded"); });
     }
-    void OnNavigatedFrom(x::NavigationEventArgs& e) override {
-        x::Page::OnNavigatedFrom(e);
+    void OnNavigatedFrom(NavigationEventArgs& e) override {
+        Page::OnNavigatedFrom(e);
         Log().push_back(std::string(PageName) + ".From");
     }
 };
@@ -33,81 +40,74 @@ inline constexpr char DetailName[] = "Detail";
 class MainPage : public LoggingPage<MainName> {};
 class DetailPage : public LoggingPage<DetailName> {};
 
-class BrokenPage : public x::Page {
+class BrokenPage : public Page {
 public:
     BrokenPage() { throw std::runtime_error("markup missing"); }
 };
 
-class NotAPage : public x::Grid {};
+class NotAPage : public Grid {};
 
-class Unregistered : public x::Page {};
-
-} // namespace Tests
+class Unregistered : public Page {};
 
 namespace {
-
-using namespace xaml_test;
-namespace x = platform::xaml;
 
 class FrameTest : public ::testing::Test {
 protected:
     FrameTest() {
-        auto page = std::make_shared<x::XamlType>("Page", nullptr);
-        _app.Register(typeid(Tests::MainPage),
-                      x::XamlType::ForElement<Tests::MainPage>("Tests.MainPage", page));
-        _app.Register(typeid(Tests::DetailPage),
-                      x::XamlType::ForElement<Tests::DetailPage>("Tests.DetailPage", page));
-        _app.Register(typeid(Tests::BrokenPage),
-                      x::XamlType::ForElement<Tests::BrokenPage>("Tests.BrokenPage", page));
-        _app.Register(typeid(Tests::NotAPage),
-                      x::XamlType::ForElement<Tests::NotAPage>("Tests.NotAPage", page));
-        Tests::Log().clear();
+        auto page = std::make_shared<XamlType>("Page", nullptr);
+        _app.Register(typeid(MainPage), XamlType::ForElement<MainPage>("Pellumar.Tests.MainPage", page));
+        _app.Register(typeid(DetailPage),
+                      XamlType::ForElement<DetailPage>("Pellumar.Tests.DetailPage", page));
+        _app.Register(typeid(BrokenPage),
+                      XamlType::ForElement<BrokenPage>("Pellumar.Tests.BrokenPage", page));
+        _app.Register(typeid(NotAPage), XamlType::ForElement<NotAPage>("Pellumar.Tests.NotAPage", page));
+        Log().clear();
     }
     TestApplication _app;
-    std::shared_ptr<x::Frame> _frame = std::make_shared<x::Frame>();
+    std::shared_ptr<Frame> _frame = std::make_shared<Frame>();
 };
 
 TEST_F(FrameTest, NavigateMakesThePageThroughTheProviderAndHandsItTheParameter) {
     EXPECT_FALSE(_frame->Content());
-    EXPECT_TRUE(_frame->Navigate(typeid(Tests::MainPage), std::string("launch args")));
-    auto page = std::dynamic_pointer_cast<Tests::MainPage>(_frame->Content());
+    EXPECT_TRUE(_frame->Navigate(typeid(MainPage), std::string("launch args")));
+    auto page = std::dynamic_pointer_cast<MainPage>(_frame->Content());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Frame(), _frame);
     EXPECT_FALSE(_frame->CanGoBack());
-    EXPECT_EQ(Tests::Log(), (std::vector<std::string>{"Main.To(launch args,New)"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Main.To(launch args,New)"}));
 
     // Loaded comes from the event loop, after the navigation.
     DrainEvents();
-    EXPECT_EQ(Tests::Log().back(), "Main.Loaded");
+    EXPECT_EQ(Log().back(), "Main.Loaded");
 }
 
 TEST_F(FrameTest, ForwardAndBackCallTheHooksInOrderAndGoBackMakesANewInstance) {
-    _frame->Navigate(typeid(Tests::MainPage), std::string("m"));
+    _frame->Navigate(typeid(MainPage), std::string("m"));
     auto first = _frame->Content();
     DrainEvents();
-    _frame->Navigate(typeid(Tests::DetailPage), std::string("42"));
+    _frame->Navigate(typeid(DetailPage), std::string("42"));
     EXPECT_TRUE(_frame->CanGoBack());
     ASSERT_EQ(_frame->BackStack().size(), 1u);
-    EXPECT_EQ(_frame->BackStack()[0].SourcePageType.Name, "Tests.MainPage");
+    EXPECT_EQ(_frame->BackStack()[0].SourcePageType.Name, "Pellumar.Tests.MainPage");
     DrainEvents();
 
     _frame->GoBack();
     DrainEvents();
     EXPECT_FALSE(_frame->CanGoBack());
-    auto back = std::dynamic_pointer_cast<Tests::MainPage>(_frame->Content());
+    auto back = std::dynamic_pointer_cast<MainPage>(_frame->Content());
     ASSERT_TRUE(back);
     EXPECT_NE(back, first);
-    EXPECT_EQ(Tests::Log(),
+    EXPECT_EQ(Log(),
               (std::vector<std::string>{"Main.To(m,New)", "Main.Loaded", "Main.From", "Detail.To(42,New)",
                                         "Detail.Loaded", "Detail.From", "Main.To(m,Back)", "Main.Loaded"}));
     EXPECT_THROW(_frame->GoBack(), std::logic_error);
 }
 
 TEST_F(FrameTest, ALeftPageIsNotLoadedLater) {
-    _frame->Navigate(typeid(Tests::MainPage));
-    _frame->Navigate(typeid(Tests::DetailPage));
+    _frame->Navigate(typeid(MainPage));
+    _frame->Navigate(typeid(DetailPage));
     DrainEvents();
-    EXPECT_EQ(Tests::Log(),
+    EXPECT_EQ(Log(),
               (std::vector<std::string>{"Main.To(-,New)", "Main.From", "Detail.To(-,New)", "Detail.Loaded"}));
 }
 
@@ -127,11 +127,11 @@ class NavigationFailureTest : public FrameTest, public ::testing::WithParamInter
 
 TEST_P(NavigationFailureTest, RaisesNavigationFailedAndLeavesTheFrameAsItWas) {
     auto& c = GetParam();
-    _frame->Navigate(typeid(Tests::MainPage));
+    _frame->Navigate(typeid(MainPage));
     auto shown = _frame->Content();
     std::vector<std::string> failures;
-    _frame->NavigationFailed.Add([&](const std::any& sender, x::NavigationFailedEventArgs& e) {
-        EXPECT_EQ(x::TryAs<x::Frame>(sender), _frame);
+    _frame->NavigationFailed.Add([&](const std::any& sender, NavigationFailedEventArgs& e) {
+        EXPECT_EQ(TryAs<Frame>(sender), _frame);
         try {
             std::rethrow_exception(e.Exception());
         } catch (const std::exception& error) {
@@ -147,16 +147,16 @@ TEST_P(NavigationFailureTest, RaisesNavigationFailedAndLeavesTheFrameAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigationFailureTest,
-                         ::testing::Values(FailureCase{"ConstructorFails", typeid(Tests::BrokenPage),
-                                                       "Tests.BrokenPage", "markup missing"},
-                                           FailureCase{"NotAPage", typeid(Tests::NotAPage), "Tests.NotAPage",
-                                                       "is not a page"},
-                                           FailureCase{"UnknownToTheProvider", typeid(Tests::Unregistered),
-                                                       "Tests.Unregistered", "does not know"}),
+                         ::testing::Values(FailureCase{"ConstructorFails", typeid(BrokenPage),
+                                                       "Pellumar.Tests.BrokenPage", "markup missing"},
+                                           FailureCase{"NotAPage", typeid(NotAPage),
+                                                       "Pellumar.Tests.NotAPage", "is not a page"},
+                                           FailureCase{"UnknownToTheProvider", typeid(Unregistered),
+                                                       "Pellumar.Tests.Unregistered", "does not know"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FrameTest, AHandlersExceptionLeavesNavigate) {
-    _frame->NavigationFailed.Add([](const std::any&, x::NavigationFailedEventArgs& e) {
+    _frame->NavigationFailed.Add([](const std::any&, NavigationFailedEventArgs& e) {
         try {
             std::rethrow_exception(e.Exception());
         } catch (...) {
@@ -164,10 +164,10 @@ TEST_F(FrameTest, AHandlersExceptionLeavesNavigate) {
         }
     });
     try {
-        _frame->Navigate(typeid(Tests::BrokenPage));
+        _frame->Navigate(typeid(BrokenPage));
         FAIL() << "Navigate returned";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Failed to load Page Tests.BrokenPage");
+        EXPECT_STREQ(e.what(), "Failed to load Page Pellumar.Tests.BrokenPage");
         try {
             std::rethrow_if_nested(e);
             FAIL() << "no inner exception";
@@ -178,14 +178,16 @@ TEST_F(FrameTest, AHandlersExceptionLeavesNavigate) {
 }
 
 TEST_F(FrameTest, WithoutAProviderNavigationFails) {
-    x::Application plain; // current now, and it answers no type information
+    Application plain; // current now, and it answers no type information
     bool failed = false;
-    _frame->NavigationFailed.Add([&](const std::any&, x::NavigationFailedEventArgs& e) {
+    _frame->NavigationFailed.Add([&](const std::any&, NavigationFailedEventArgs& e) {
         failed = true;
-        EXPECT_EQ(e.SourcePageType().Name, "Tests.MainPage");
+        EXPECT_EQ(e.SourcePageType().Name, "Pellumar.Tests.MainPage");
     });
-    EXPECT_FALSE(_frame->Navigate(typeid(Tests::MainPage)));
+    EXPECT_FALSE(_frame->Navigate(typeid(MainPage)));
     EXPECT_TRUE(failed);
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -1,4 +1,4 @@
-#include "tests/platform/xaml/TestApplication.h"
+#include "tests/platform/xaml/ItemsTestSupport.h"
 
 #include "platform/widgets/VirtualWrapGrid.h"
 #include "platform/xaml/ComponentConnector.h"
@@ -22,8 +22,9 @@
 #include <functional>
 #include <string>
 
+namespace Pellumar::Tests {
+
 using namespace platform::xaml;
-using testing_items::Film;
 
 namespace {
 
@@ -94,7 +95,7 @@ std::shared_ptr<Film> ItemOf(const std::any& object) {
 
 class GridViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing_items::UseTestApplication(); }
+    void SetUp() override { UseTestApplication(); }
 
     void Show(const std::string& gridAttributes = R"(IsItemClickEnabled="True" SelectionMode="None")") {
         Page = std::make_shared<FilmsPage>(FilmsMarkup(gridAttributes));
@@ -403,3 +404,5 @@ TEST_F(GridViewTest, TheCardUnderThePointerStandsOut) {
     EXPECT_EQ(Grid().HoveredCard(), nullptr);
     EXPECT_EQ(view->grab(around).toImage(), before);
 }
+
+} // namespace Pellumar::Tests

@@ -1,20 +1,20 @@
 // The MediaElement as page markup makes it: its attributes, its width and its DoubleTapped with positions
 // relative to the element, over the real player widget offscreen.
+#include "platform/xaml/MediaElement.h"
 #include "platform/media/TrustedAuthorities.h"
 #include "platform/media/VideoPlayerView.h"
-#include "platform/xaml/MediaElement.h"
 #include "tests/platform/media/MediaTestSite.h"
 #include "tests/platform/xaml/XamlTestSupport.h"
 #include "tests/support/Deadline.h"
 
 #include <QVideoWidget>
 
+namespace Pellumar::Tests {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace xaml_test;
-using pellumar::test::media::MediaTestSite;
-namespace x = platform::xaml;
+using namespace platform::xaml;
 
 const bool GStreamerChosen = [] { return qputenv("QT_MEDIA_BACKEND", "gstreamer"); }();
 
@@ -30,11 +30,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(_page->Widget()));
         _page->Widget()->layout()->activate();
         ASSERT_EQ(_page->Connections.size(), 1U);
-        _player = x::As<x::MediaElement>(x::Box(_page->Connections.front().Element));
+        _player = As<MediaElement>(Box(_page->Connections.front().Element));
     }
 
     std::shared_ptr<RecordingPage> _page;
-    std::shared_ptr<x::MediaElement> _player;
+    std::shared_ptr<MediaElement> _player;
 };
 
 TEST_F(MediaElementTest, TakesItsSettingsFromMarkup) {
@@ -58,10 +58,10 @@ struct TapCase {
 class MediaElementTapTest : public MediaElementTest, public ::testing::WithParamInterface<TapCase> {};
 
 TEST_P(MediaElementTapTest, DoubleClickReachesHandlerWithPositionOnPlayer) {
-    std::vector<x::Point> taps;
+    std::vector<Point> taps;
     std::any sender;
     bool handledBefore = true;
-    _player->DoubleTapped.Add([&](const std::any& from, x::DoubleTappedRoutedEventArgs& e) {
+    _player->DoubleTapped.Add([&](const std::any& from, DoubleTappedRoutedEventArgs& e) {
         sender = from;
         handledBefore = e.Handled();
         taps.push_back(e.GetPosition(_player));
@@ -76,7 +76,7 @@ TEST_P(MediaElementTapTest, DoubleClickReachesHandlerWithPositionOnPlayer) {
     EXPECT_DOUBLE_EQ(taps[0].X, GetParam().X);
     EXPECT_DOUBLE_EQ(taps[0].Y, 40);
     EXPECT_EQ(taps[0].X < _player->ActualWidth() * 0.5, GetParam().LeftHalf);
-    EXPECT_EQ(x::TryAs<x::MediaElement>(sender), _player);
+    EXPECT_EQ(TryAs<MediaElement>(sender), _player);
     EXPECT_FALSE(handledBefore);
 }
 
@@ -103,12 +103,14 @@ TEST_F(MediaElementTest, SourcePlaysAndPositionIsKeptInsideMedia) {
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return _player->Position() >= 1s || _player->Player()->FailureMessage(); },
-                        static_cast<int>(pellumar::test::DefaultDeadline.count())));
+                        static_cast<int>(DefaultDeadline.count())));
     EXPECT_EQ(_player->Player()->FailureMessage(), std::nullopt);
     _player->Position(_player->Position() + 10min);
     ASSERT_TRUE(QTest::qWaitFor([&] { return _player->Position() >= 18s; },
-                                static_cast<int>(pellumar::test::DefaultDeadline.count())));
+                                static_cast<int>(DefaultDeadline.count())));
     EXPECT_LE(_player->Position(), std::chrono::seconds(MediaTestSite::FilmSeconds));
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace Pellumar::Tests {
+
 using platform::xaml::CollectionChange;
 using platform::xaml::IBindableObservableVector;
 using platform::xaml::ObservableVector;
@@ -95,3 +97,5 @@ TEST(ObservableVector, RejectsPositionsOutsideTheListAndReportsNothing) {
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(list.Size(), 1u);
 }
+
+} // namespace Pellumar::Tests

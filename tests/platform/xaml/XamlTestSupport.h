@@ -16,54 +16,52 @@
 #include <typeindex>
 #include <vector>
 
-namespace xaml_test {
-
-namespace x = platform::xaml;
+namespace Pellumar::Tests {
 
 // An application whose provider knows what the test registers.
-class TestApplication : public x::Application, public x::IXamlMetadataProvider {
+class TestApplication : public platform::xaml::Application, public platform::xaml::IXamlMetadataProvider {
 public:
-    void Register(std::type_index type, std::shared_ptr<x::IXamlType> xamlType) {
+    void Register(std::type_index type, std::shared_ptr<platform::xaml::IXamlType> xamlType) {
         _byType[type] = xamlType;
         _byName[xamlType->FullName()] = xamlType;
     }
-    std::shared_ptr<x::IXamlType> GetXamlType(std::type_index type) override {
+    std::shared_ptr<platform::xaml::IXamlType> GetXamlType(std::type_index type) override {
         auto it = _byType.find(type);
         return it == _byType.end() ? nullptr : it->second;
     }
-    std::shared_ptr<x::IXamlType> GetXamlType(std::string_view fullName) override {
+    std::shared_ptr<platform::xaml::IXamlType> GetXamlType(std::string_view fullName) override {
         auto it = _byName.find(std::string(fullName));
         return it == _byName.end() ? nullptr : it->second;
     }
-    std::vector<x::XmlnsDefinition> GetXmlnsDefinitions() override { return {}; }
+    std::vector<platform::xaml::XmlnsDefinition> GetXmlnsDefinitions() override { return {}; }
 
-    std::function<void(x::LaunchActivatedEventArgs&)> Launched;
+    std::function<void(platform::xaml::LaunchActivatedEventArgs&)> Launched;
 
 protected:
-    void OnLaunched(x::LaunchActivatedEventArgs& e) override {
+    void OnLaunched(platform::xaml::LaunchActivatedEventArgs& e) override {
         if (Launched) {
             Launched(e);
         }
     }
 
 private:
-    std::map<std::type_index, std::shared_ptr<x::IXamlType>> _byType;
-    std::map<std::string, std::shared_ptr<x::IXamlType>> _byName;
+    std::map<std::type_index, std::shared_ptr<platform::xaml::IXamlType>> _byType;
+    std::map<std::string, std::shared_ptr<platform::xaml::IXamlType>> _byName;
 };
 
 // A page that keeps every Connect call (id and the element's kind test as an Image, a Grid, ...).
-class RecordingPage : public x::Page, public x::IComponentConnector {
+class RecordingPage : public platform::xaml::Page, public platform::xaml::IComponentConnector {
 public:
     struct Connection {
         int Id;
-        std::shared_ptr<x::FrameworkElement> Element;
+        std::shared_ptr<platform::xaml::FrameworkElement> Element;
     };
     std::vector<Connection> Connections;
     void Connect(int connectionId, const std::any& target) override {
-        Connections.push_back({connectionId, x::As<x::FrameworkElement>(target)});
+        Connections.push_back({connectionId, platform::xaml::As<platform::xaml::FrameworkElement>(target)});
     }
     void Load(std::string_view markup, const std::string& file = "Test.xaml") {
-        x::markup::LoadMarkupInto(this, markup, file);
+        platform::xaml::markup::LoadMarkupInto(this, markup, file);
     }
 };
 
@@ -83,4 +81,4 @@ inline void DrainEvents() {
     }
 }
 
-} // namespace xaml_test
+} // namespace Pellumar::Tests

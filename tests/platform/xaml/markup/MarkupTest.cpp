@@ -4,28 +4,29 @@
 
 #include "platform/uri/Uri.h"
 
+namespace Pellumar::Tests {
+
 namespace {
 
-using namespace xaml_test;
-namespace x = platform::xaml;
-using x::markup::AttributeValue;
-using x::markup::LoadContext;
-using x::markup::PropertyContent;
+using namespace platform::xaml;
+using markup::AttributeValue;
+using markup::LoadContext;
+using markup::PropertyContent;
 
 // An element that hosts an item template the way a list control does, registered through the same
 // extension interface the list controls use.
-class TemplateHost : public x::Control {
+class TemplateHost : public Control {
 public:
-    TemplateHost() : x::Control(new QWidget) {}
-    std::shared_ptr<x::DataTemplate> ItemTemplate;
+    TemplateHost() : Control(new QWidget) {}
+    std::shared_ptr<DataTemplate> ItemTemplate;
 };
 
-const x::markup::ElementRegistration<TemplateHost> templateHostRegistration("TemplateHost", [](auto& type) {
+const markup::ElementRegistration<TemplateHost> templateHostRegistration("TemplateHost", [](auto& type) {
     type.Inherits("Control");
-    type.PropertyElement(
-        "ItemTemplate", [](TemplateHost& host, const PropertyContent& content, LoadContext& context) {
-            host.ItemTemplate = x::DataTemplate::FromMarkup(content.Single(context), context);
-        });
+    type.PropertyElement("ItemTemplate",
+                         [](TemplateHost& host, const PropertyContent& content, LoadContext& context) {
+                             host.ItemTemplate = DataTemplate::FromMarkup(content.Single(context), context);
+                         });
 });
 
 struct Film {
@@ -36,7 +37,7 @@ struct Film {
 class MarkupTest : public ::testing::Test {
 protected:
     MarkupTest() {
-        auto filmType = std::make_shared<x::XamlType>("Tests.Film", nullptr);
+        auto filmType = std::make_shared<XamlType>("Tests.Film", nullptr);
         filmType->AddField("Title", &Film::Title);
         filmType->AddField("Poster", &Film::Poster);
         _app.Register(typeid(std::shared_ptr<Film>), filmType);
@@ -64,7 +65,7 @@ TEST_P(BadMarkupTest, FailsNamingFileLineAndColumn) {
     try {
         page->Load(PageMarkup(c.Content), "Broken.xaml");
         FAIL() << "loaded markup that should fail";
-    } catch (const x::markup::XamlParseException& e) {
+    } catch (const markup::XamlParseException& e) {
         EXPECT_EQ(e.File(), "Broken.xaml");
         EXPECT_EQ(e.Line(), c.Line) << e.what();
         EXPECT_GT(e.Column(), 0) << e.what();
@@ -113,21 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MarkupTest, RootElementMustMatchTheComponent) {
     auto page = std::make_shared<RecordingPage>();
     EXPECT_THROW(page->Load(R"(<Grid xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"/>)"),
-                 x::markup::XamlParseException);
+                 markup::XamlParseException);
 }
 
 TEST_F(MarkupTest, MissingResourceFails) {
     auto page = std::make_shared<RecordingPage>();
-    EXPECT_THROW(x::Application::LoadComponent(page.get(), platform::uri::Uri("ms-appx:///Nowhere.xaml")),
-                 x::markup::XamlParseException);
+    EXPECT_THROW(Application::LoadComponent(page.get(), platform::uri::Uri("ms-appx:///Nowhere.xaml")),
+                 markup::XamlParseException);
 }
 
 TEST_F(MarkupTest, LoadComponentBuildsTheTreeThenConnectsInDocumentOrder) {
     auto page = std::make_shared<RecordingPage>();
-    x::Application::LoadComponent(page.get(), platform::uri::Uri("ms-appx:///ConnectedPage.xaml"),
-                                  x::ComponentResourceLocation::Application);
+    Application::LoadComponent(page.get(), platform::uri::Uri("ms-appx:///ConnectedPage.xaml"),
+                               ComponentResourceLocation::Application);
 
-    auto root = std::dynamic_pointer_cast<x::Grid>(page->Content());
+    auto root = std::dynamic_pointer_cast<Grid>(page->Content());
     ASSERT_TRUE(root);
     EXPECT_EQ(root->Name(), "Root");
     ASSERT_EQ(page->Connections.size(), 3u + 1u);
@@ -138,15 +139,15 @@ TEST_F(MarkupTest, LoadComponentBuildsTheTreeThenConnectsInDocumentOrder) {
         EXPECT_TRUE(c.Element->Parent()) << c.Id;
     }
     EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 1}));
-    EXPECT_TRUE(std::dynamic_pointer_cast<x::StackPanel>(page->Connections[0].Element));
-    auto box = std::dynamic_pointer_cast<x::TextBox>(page->Connections[1].Element);
+    EXPECT_TRUE(std::dynamic_pointer_cast<StackPanel>(page->Connections[0].Element));
+    auto box = std::dynamic_pointer_cast<TextBox>(page->Connections[1].Element);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->Name(), "SearchBox");
     EXPECT_EQ(box->PlaceholderText(), "Search");
-    auto status = std::dynamic_pointer_cast<x::TextBlock>(page->Connections[3].Element);
+    auto status = std::dynamic_pointer_cast<TextBlock>(page->Connections[3].Element);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->Text(), "Ready");
-    EXPECT_EQ(x::Grid::GetRow(*status), 1);
+    EXPECT_EQ(Grid::GetRow(*status), 1);
 }
 
 TEST_F(MarkupTest, ConnectTargetsConvertLoudlyOrQuietly) {
@@ -154,11 +155,11 @@ TEST_F(MarkupTest, ConnectTargetsConvertLoudlyOrQuietly) {
     page->Load(PageMarkup(R"(<TextBlock x:ConnectionId="1"/>)"));
     ASSERT_EQ(page->Connections.size(), 1u);
     auto target = page->Connections[0].Element->AsObject();
-    EXPECT_TRUE(x::TryAs<x::TextBlock>(target));
-    EXPECT_FALSE(x::TryAs<x::Image>(target));
-    EXPECT_THROW(x::As<x::Image>(target), platform::InvalidCastException);
-    EXPECT_THROW(x::As<x::Image>(std::any(std::string("text"))), platform::InvalidCastException);
-    EXPECT_THROW(x::As<x::Image>(std::any()), platform::InvalidCastException);
+    EXPECT_TRUE(TryAs<TextBlock>(target));
+    EXPECT_FALSE(TryAs<Image>(target));
+    EXPECT_THROW(As<Image>(target), platform::InvalidCastException);
+    EXPECT_THROW(As<Image>(std::any(std::string("text"))), platform::InvalidCastException);
+    EXPECT_THROW(As<Image>(std::any()), platform::InvalidCastException);
 }
 
 class TemplateTest : public MarkupTest {
@@ -203,8 +204,8 @@ TEST_F(TemplateTest, EachInstanceIsConnectedAnew) {
 TEST_F(TemplateTest, BindingsFollowTheDataContext) {
     auto host = LoadHost();
     auto card = host->ItemTemplate->LoadContent();
-    auto title = std::dynamic_pointer_cast<x::TextBlock>(_page->Connections.at(2).Element);
-    auto image = std::dynamic_pointer_cast<x::Image>(_page->Connections.at(3).Element);
+    auto title = std::dynamic_pointer_cast<TextBlock>(_page->Connections.at(2).Element);
+    auto image = std::dynamic_pointer_cast<Image>(_page->Connections.at(3).Element);
     ASSERT_TRUE(title && image);
     EXPECT_EQ(title->Text(), "");
 
@@ -228,3 +229,5 @@ TEST_F(TemplateTest, BindingsFollowTheDataContext) {
 }
 
 } // namespace
+
+} // namespace Pellumar::Tests

@@ -1,4 +1,4 @@
-#include "tests/platform/xaml/TestApplication.h"
+#include "tests/platform/xaml/ItemsTestSupport.h"
 
 #include "platform/xaml/Application.h"
 #include "platform/xaml/Metadata.h"
@@ -6,7 +6,7 @@
 
 #include <typeindex>
 
-namespace testing_items {
+namespace Pellumar::Tests {
 
 namespace {
 
@@ -54,4 +54,4 @@ void UseTestApplication() {
     (void)made;
 }
 
-} // namespace testing_items
+} // namespace Pellumar::Tests

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace testing_items {
+namespace Pellumar::Tests {
 
 struct Film {
     std::optional<std::string> Id;
@@ -21,4 +21,4 @@ struct Choice {
 // Makes the application current on first use.
 void UseTestApplication();
 
-} // namespace testing_items
+} // namespace Pellumar::Tests
