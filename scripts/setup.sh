@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qcoro-qt6-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   openssl ffmpeg imagemagick fonts-dejavu-core
   libglib2.0-dev glib-networking
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
