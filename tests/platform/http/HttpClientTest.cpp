@@ -20,6 +20,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpRequestException.h"
+#include "tests/support/BeforeQueuedCall.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
@@ -279,26 +280,6 @@ TEST_F(HttpClientTest, DestroyingTheClientFailsItsPendingRequest) {
         EXPECT_NE(std::string(error.what()).find("canceled"), std::string::npos) << error.what();
     }
 }
-
-// Runs an action when the application object is about to handle a queued call: the way each
-// transfer's completion reaches the UI thread.
-class BeforeQueuedCall final : public QObject {
-public:
-    explicit BeforeQueuedCall(std::function<void()> action) : _action(std::move(action)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (target == QCoreApplication::instance() && event->type() == QEvent::MetaCall && _action) {
-            std::exchange(_action, nullptr)();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _action;
-};
 
 TEST_F(HttpClientTest, DestroyingTheClientFailsARequestWhoseAnswerIsAlreadyQueued) {
     _server.Route("/a", {.Body = "answer"});
