@@ -269,7 +269,6 @@ public:
     }
     // Without evaluation of bindings and connections: used to check a template's markup at load.
     void CheckOnly(bool value) { _checkOnly = value; }
-    bool IsCheckOnly() const { return _checkOnly; }
 
 private:
     std::string _file;

@@ -62,12 +62,6 @@ void Panel::RemoveChildAt(std::size_t index) {
     }
 }
 
-void Panel::ClearChildren() {
-    while (!_children.empty()) {
-        RemoveChildAt(_children.size() - 1);
-    }
-}
-
 void Panel::Background(std::optional<QColor> value) {
     _background = value;
     UpdateLook();

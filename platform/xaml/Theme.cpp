@@ -35,10 +35,6 @@ QFont Font(double pointSize, int weight) {
     return font;
 }
 
-double CardCornerRadius() {
-    return 10;
-}
-
 QColor FocusRing() {
     return Text();
 }

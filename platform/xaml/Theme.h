@@ -16,7 +16,6 @@ QColor Accent(); // the one accent colour
 QColor Outline();
 QString FontFamily(); // "DejaVu Sans"
 QFont Font(double pointSize = 10.5, int weight = QFont::Normal);
-double CardCornerRadius();
 
 // Focus rings of the controls: a light outer ring with a dark inner edge, so the ring stands out on the
 // dark surfaces and on the accent-filled buttons alike.
