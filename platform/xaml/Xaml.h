@@ -39,8 +39,12 @@
 // * Binding: "{Binding Member}" in template markup reads Member of the element's DataContext through the
 //   application's provider (GetXamlType(typeid(std::shared_ptr<Record>))->GetMember("Member")), again
 //   whenever the DataContext changes.
-// * Extending: an element kind registers itself with the loader from its own .cpp (platform/xaml/Markup.h:
-//   ElementRegistration) and derives from Control or FrameworkElement, passing its widget to the base.
+// * Extending: an element kind registers itself with the loader from its own .cpp
+//   (platform/xaml/markup/ElementRegistry.h: ElementRegistration) and derives from Control or
+//   FrameworkElement, passing its widget to the base. The loader's other pieces sit beside it in
+//   platform/xaml/markup/: the parsed tree (XamlNode.h), the parser (XamlParser.h), attribute conversions
+//   (AttributeValue.h), the building of one load (LoadContext.h) and what LoadComponent calls
+//   (MarkupLoader.h).
 #pragma once
 
 #include "platform/xaml/Application.h"
@@ -57,7 +61,6 @@
 #include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/Grid.h"
 #include "platform/xaml/Image.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/Navigation.h"
 #include "platform/xaml/Object.h"
@@ -75,3 +78,9 @@
 #include "platform/xaml/UIElement.h"
 #include "platform/xaml/Window.h"
 #include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/markup/AttributeValue.h"
+#include "platform/xaml/markup/ElementRegistry.h"
+#include "platform/xaml/markup/LoadContext.h"
+#include "platform/xaml/markup/MarkupLoader.h"
+#include "platform/xaml/markup/XamlNode.h"
+#include "platform/xaml/markup/XamlParser.h"

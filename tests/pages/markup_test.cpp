@@ -4,8 +4,9 @@
 #include "page_testing.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/Image.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Page.h"
+#include "platform/xaml/markup/MarkupLoader.h"
+#include "platform/xaml/markup/XamlParser.h"
 
 #include <QFile>
 #include <QResource>
