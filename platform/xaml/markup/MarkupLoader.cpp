@@ -1,5 +1,6 @@
 #include "platform/xaml/markup/MarkupLoader.h"
 
+#include "platform/xaml/ApplicationResource.h"
 #include "platform/xaml/ComponentConnector.h"
 #include "platform/xaml/markup/ElementRegistry.h"
 #include "platform/xaml/markup/LoadContext.h"
@@ -30,11 +31,11 @@ void LoadMarkupInto(DependencyObject* component, std::string_view text, const st
 }
 
 std::string ReadApplicationResource(const std::string& address) {
-    constexpr std::string_view scheme = "ms-appx:///";
-    if (address.rfind(scheme, 0) != 0 || address.size() == scheme.size()) {
+    auto path = ApplicationResourcePath(address);
+    if (!path) {
         throw XamlParseException({address, 0, 0}, "not an application resource address");
     }
-    QFile file(QString::fromStdString(":/ms-appx/" + address.substr(scheme.size())));
+    QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw XamlParseException({address, 0, 0}, "no such application resource");
     }
