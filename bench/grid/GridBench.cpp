@@ -11,7 +11,7 @@
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/ObservableVector.h"
 #include "platform/xaml/Page.h"
-#include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/XamlType.h"
 #include "platform/xaml/markup/MarkupLoader.h"
 
 #include <QAbstractListModel>

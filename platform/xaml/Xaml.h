@@ -77,7 +77,7 @@
 #include "platform/xaml/Types.h"
 #include "platform/xaml/UIElement.h"
 #include "platform/xaml/Window.h"
-#include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/XamlType.h"
 #include "platform/xaml/markup/AttributeValue.h"
 #include "platform/xaml/markup/ElementRegistry.h"
 #include "platform/xaml/markup/LoadContext.h"

@@ -1,6 +1,6 @@
 // Every page's markup, as it is built into the program: it loads without an unknown element, attribute or
 // value, its bindings name members the records have, and the pictures it names are built in.
-#include "app/XamlTypeInfo.h"
+#include "app/XamlTypeInfoProvider.h"
 #include "page_testing.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/Image.h"
