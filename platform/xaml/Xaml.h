@@ -39,6 +39,9 @@
 // * Binding: "{Binding Member}" in template markup reads Member of the element's DataContext through the
 //   application's provider (GetXamlType(typeid(std::shared_ptr<Record>))->GetMember("Member")), again
 //   whenever the DataContext changes.
+// * Theme colours: markup names them rather than copying them, Foreground="{ThemeResource SecondaryText}";
+//   the names are those of platform/xaml/Theme.h (Theme::FindColor), and an unknown name fails the load with
+//   its file, line and column.
 // * Extending: an element kind registers itself with the loader from its own .cpp
 //   (platform/xaml/markup/ElementRegistry.h: ElementRegistration) and derives from Control or
 //   FrameworkElement, passing its widget to the base. The loader's other pieces sit beside it in

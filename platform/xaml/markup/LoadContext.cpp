@@ -2,6 +2,7 @@
 
 #include "platform/xaml/ComponentConnector.h"
 #include "platform/xaml/Metadata.h"
+#include "platform/xaml/Theme.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -19,6 +20,16 @@ std::optional<std::string> ParseBinding(const std::string& text, bool& isBinding
     auto match = pattern.match(QString::fromStdString(text));
     isBinding = match.hasMatch();
     if (!isBinding) {
+        return std::nullopt;
+    }
+    return match.captured(1).toStdString();
+}
+
+// "{ThemeResource Name}": the resource's name, or empty when text is not that form.
+std::optional<std::string> ParseThemeResource(const std::string& text) {
+    static const QRegularExpression pattern(R"(^\{\s*ThemeResource\s+([A-Za-z_][A-Za-z0-9_]*)\s*\}$)");
+    auto match = pattern.match(QString::fromStdString(text));
+    if (!match.hasMatch()) {
         return std::nullopt;
     }
     return match.captured(1).toStdString();
@@ -130,11 +141,31 @@ void LoadContext::ApplyAttachedAttribute(const XamlNode& node, const XamlAttribu
 void LoadContext::ApplyMarkupExtension(const XamlNode& node, const XamlAttribute& attribute,
                                        const AttributeEntry& entry, FrameworkElement& element) {
     auto& value = attribute.Value;
+    if (auto name = ParseThemeResource(value)) {
+        auto colour = Theme::FindColor(*name);
+        if (!colour) {
+            Fail(attribute.Position,
+                 "unknown theme resource '" + *name + "' in " + Describe(node, attribute));
+        }
+        // The resource goes through the attribute's own conversion, so an attribute that takes no colour
+        // reports the value as wrong for it.
+        XamlAttribute resolved = attribute;
+        resolved.Value = colour->name(QColor::HexArgb).toStdString();
+        try {
+            entry.Set(element, AttributeValue(resolved));
+        } catch (const XamlParseException&) {
+            throw;
+        } catch (const std::exception& e) {
+            Fail(attribute.Position,
+                 "bad value \"" + value + "\" for " + Describe(node, attribute) + ": " + e.what());
+        }
+        return;
+    }
     bool isBinding = false;
     auto path = ParseBinding(value, isBinding);
     if (!isBinding) {
         Fail(attribute.Position, "bad value \"" + value + "\" for " + Describe(node, attribute) +
-                                     ": only {Binding Member} is understood");
+                                     ": only {Binding Member} and {ThemeResource Name} are understood");
     }
     if (!entry.Bind) {
         Fail(attribute.Position, Describe(node, attribute) + " cannot be bound");

@@ -1,7 +1,7 @@
 // The state of one load (of a page's markup, or of one instance of an item template): builds elements from
 // parsed nodes through the ElementRegistry, checks every attribute, property element, child and text
-// against it, installs "{Binding Member}" bindings, and records the connected elements for Connect. Used on
-// the UI thread; the connector is not owned.
+// against it, installs "{Binding Member}" bindings, resolves "{ThemeResource Name}" from the Theme, and
+// records the connected elements for Connect. Used on the UI thread; the connector is not owned.
 #pragma once
 
 #include "platform/xaml/FrameworkElement.h"
