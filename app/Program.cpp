@@ -5,8 +5,7 @@
 #include "platform/xaml/Application.h"
 
 #if PELLUMAR_TRUST_SAMPLE_CA
-#include "platform/http/HttpClientHandler.h"
-#include "platform/media/TrustedAuthorities.h"
+#include "platform/trust/TrustedAuthorities.h"
 #include "sample-site/SampleSiteAuthority.h"
 #endif
 
@@ -43,9 +42,7 @@ int main(int argc, char** argv) {
 #if PELLUMAR_TRUST_SAMPLE_CA
     // A build for the bundled sample site trusts that site's own authority, next to the system's ones; the
     // certificates are still checked, host name included.
-    std::string authority(Pellumar::SampleSite::SampleSiteAuthorityPem());
-    platform::http::HttpClientHandler::AddTrustedAuthority(authority);
-    platform::media::AddTrustedAuthority(authority);
+    platform::trust::AddTrustedAuthority(std::string(Pellumar::SampleSite::SampleSiteAuthorityPem()));
 #endif
     // Lets the desktop match the window to its entry (org.pellumar.Pellumar.desktop) and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pellumar.Pellumar"));

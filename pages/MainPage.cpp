@@ -181,8 +181,7 @@ platform::async::Task<> MainPage::RunListRequest(std::function<void()> firstStep
     std::exception_ptr failure;
     try {
         firstSteps();
-        // Awaited tasks stay named: GCC 12 destroys a temporary operand of co_await twice when the
-        // awaited operation fails.
+        // Named, not a temporary (platform/async/Task.h says why).
         auto pending = startRequest();
         auto response = co_await pending;
         if (!isLatest()) {

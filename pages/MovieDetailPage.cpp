@@ -71,7 +71,7 @@ platform::async::FireAndForget MovieDetailPage::LoadMovie(std::string movieId) {
         // The frame does not wait for the film, and the user may leave before it arrives: the page must
         // still be there to take it.
         auto self = Self();
-        // The task is named: GCC 12 can destroy the temporaries of a co_await expression twice.
+        // Named, not a temporary (platform/async/Task.h says why).
         auto request = self->_movieService->GetDetailedMovieAsync(std::move(movieId));
         auto response = co_await request;
         if (!response || !response->Film) {

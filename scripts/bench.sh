@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build, medians over repeated runs in one process (the machine is noisy),
+# leaving a playing film for the catalogue against the sample site (bench/pages/back.sh),
 # then the start-up figures: the real program against the sample site next to a bare Qt program,
 # medians of 11 interleaved rounds (bench/startup/startup.sh; it takes a network namespace of its own
 # when run as root, since the sample site needs port 47443).
@@ -21,6 +22,8 @@ for bench in bench_reading bench_services bench_grid bench_pages; do
   echo "== $bench"
   "$binary" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || status=1
 done
+echo "== bench_back"
+bash "$(dirname "$0")/../bench/pages/back.sh" "$build" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1
 echo "== bench_startup"
 bash "$(dirname "$0")/../bench/startup/startup.sh" "$build" 11 || status=1
 exit $status

@@ -29,8 +29,7 @@ MovieService::MovieService() = default;
 platform::async::Task<std::shared_ptr<Models::ApiResponse>> MovieService::GetMoviesAsync() {
     std::string address(Config::ApiBaseUrl);
     address += Config::ApiEndpoint;
-    // Named rather than temporary throughout: GCC 12 can destroy temporaries of a co_await
-    // expression twice.
+    // Awaited tasks are named, not temporaries, throughout (platform/async/Task.h says why).
     auto list = GetListAsync(std::move(address));
     co_return co_await list;
 }

@@ -30,8 +30,7 @@ async::Task<std::string> AwaitTransfer(std::shared_ptr<detail::Transfer> transfe
     if (setupError) {
         std::rethrow_exception(setupError);
     }
-    // A named awaiter: GCC 12 mishandles the lifetime of temporaries inside a co_await
-    // expression, releasing the awaiter's reference twice.
+    // Named, not a temporary (platform/async/Task.h says why).
     TransferAwaiter awaiter{std::move(transfer)};
     std::string body = co_await awaiter;
     co_return body;

@@ -233,8 +233,7 @@ platform::async::FireAndForget Fetch(std::weak_ptr<BitmapImage> weak, platform::
                     }
                 }
             } releaseLater{client};
-            // Awaited tasks stay named: GCC 12 destroys a temporary operand of co_await twice when the
-            // awaited operation fails.
+            // Named, not a temporary (platform/async/Task.h says why).
             auto download = client->GetBytesAsync(address);
             auto body = co_await download;
             bytes = QByteArray(body.data(), static_cast<qsizetype>(body.size()));

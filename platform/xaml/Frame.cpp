@@ -6,13 +6,40 @@
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/Page.h"
 
+#include <QEvent>
+#include <QMetaObject>
 #include <QTimer>
+
+#include <functional>
 
 #include <stdexcept>
 
 namespace platform::xaml {
 
 namespace {
+
+// Calls back once, after the window's next repaint (painting and flushing happen in one update request,
+// so a call queued when it starts runs after the picture is out).
+class AfterNextPaint final : public QObject {
+public:
+    AfterNextPaint(QWidget* window, std::function<void()> then)
+        : QObject(window), _window(window), _then(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _window && event->type() == QEvent::UpdateRequest) {
+            _window->removeEventFilter(this);
+            QMetaObject::invokeMethod(_window, std::move(_then), Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* _window;
+    std::function<void()> _then;
+};
 
 // "Pellumar::MainPage" -> "Pellumar.MainPage", for types the provider cannot name.
 std::string CppNameAsFullName(const std::string& cppName) {
@@ -120,7 +147,7 @@ bool Frame::NavigateCore(TypeName pageType, std::any parameter, NavigationMode m
         layout->InsertElement(0, page);
     }
     page->AttachTo(this);
-    old.reset();
+    ReleaseAfterNextPaint(std::move(old));
 
     page->OnNavigatedTo(args);
     Navigated.Raise(AsObject(), args);
@@ -136,6 +163,33 @@ bool Frame::NavigateCore(TypeName pageType, std::any parameter, NavigationMode m
         }
     });
     return true;
+}
+
+// The page left may take a while to go (a film's media pipeline winds down for tens of milliseconds on this
+// thread); in a shown window that happens once the page that replaced it is on screen, so leaving a page
+// feels immediate. A frame that is not shown releases it at once, as nothing is waiting to be painted.
+void Frame::ReleaseAfterNextPaint(std::shared_ptr<Page> left) {
+    QWidget* widget = Widget();
+    if (!left || widget == nullptr || !widget->isVisible()) {
+        return;
+    }
+    _leftPages.push_back(std::move(left));
+    if (_leftPages.size() > 1) {
+        return; // a release is already waiting for the paint
+    }
+    std::weak_ptr<DependencyObject> weakFrame = weak_from_this();
+    new AfterNextPaint(widget->window(), [weakFrame] {
+        if (auto frame = std::static_pointer_cast<platform::xaml::Frame>(weakFrame.lock())) {
+            frame->ReleaseLeftPages();
+        }
+    });
+}
+
+void Frame::ReleaseLeftPages() {
+    // Moved out first: a page's destructor may navigate this frame again.
+    auto left = std::move(_leftPages);
+    _leftPages.clear();
+    left.clear();
 }
 
 std::vector<std::shared_ptr<FrameworkElement>> Frame::LogicalChildren() const {

@@ -48,10 +48,15 @@ public:
 
 private:
     bool NavigateCore(TypeName pageType, std::any parameter, NavigationMode mode);
+    void ReleaseAfterNextPaint(std::shared_ptr<Page> left);
+    void ReleaseLeftPages();
     std::shared_ptr<Page> _content;
     std::any _contentParameter;
     TypeName _contentType;
     std::vector<PageStackEntry> _backStack;
+    // Pages navigated away from while the frame was shown, held until the window has painted what
+    // replaced them.
+    std::vector<std::shared_ptr<Page>> _leftPages;
 };
 
 } // namespace platform::xaml

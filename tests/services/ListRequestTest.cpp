@@ -12,6 +12,7 @@
 #include "services/Config.h"
 #include "services/MovieService.h"
 #include "tests/services/ServiceTestSite.h"
+#include "tests/support/BeforeQueuedCall.h"
 #include "tests/support/EventLoop.h"
 
 namespace {
@@ -44,6 +45,18 @@ protected:
     ServiceTestSite _site;
     MovieService _service;
 };
+
+// The service goes while its answer waits in the UI thread's queue: the request fails as cancelled and
+// nothing of the departed service is touched (the sanitizer build watches that).
+TEST(ListRequestTeardown, AServiceDestroyedWhileItsAnswerIsQueuedIsNotResumedIntoTheMerge) {
+    ServiceTestSite site;
+    site.Server.Route(ListPath, {.Body = R"({"films":[{"id":"1"},{"id":"1"}]})"});
+    auto service = std::make_unique<MovieService>();
+    auto task = service->GetMoviesAsync();
+    pellumar::test::BeforeQueuedCall destroyService([&service] { service.reset(); });
+    EXPECT_THROW(Await(std::move(task)), platform::http::HttpRequestException);
+    EXPECT_EQ(service, nullptr) << "no completion was queued";
+}
 
 struct AddressCase {
     const char* Label;

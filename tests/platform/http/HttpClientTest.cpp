@@ -20,6 +20,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpRequestException.h"
+#include "tests/support/BeforeQueuedCall.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"
 
@@ -281,32 +282,12 @@ TEST_F(HttpClientTest, DestroyingTheClientFailsItsPendingRequest) {
     }
 }
 
-// Runs an action when the application object is about to handle a queued call: the way each
-// transfer's completion reaches the UI thread.
-class BeforeQueuedCall final : public QObject {
-public:
-    explicit BeforeQueuedCall(std::function<void()> action) : _action(std::move(action)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (target == QCoreApplication::instance() && event->type() == QEvent::MetaCall && _action) {
-            std::exchange(_action, nullptr)();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _action;
-};
-
 TEST_F(HttpClientTest, DestroyingTheClientFailsARequestWhoseAnswerIsAlreadyQueued) {
     _server.Route("/a", {.Body = "answer"});
     auto client = std::make_unique<HttpClient>();
     auto task = client->GetStringAsync(Uri(SiteUrl("/a")));
     // The answer has arrived and its completion waits in the queue when the client goes.
-    BeforeQueuedCall destroyClient([&client] { client.reset(); });
+    pellumar::test::BeforeQueuedCall destroyClient([&client] { client.reset(); });
     try {
         std::string body = Await(std::move(task));
         ADD_FAILURE() << "the request of a destroyed client completed with \"" << body << "\"";

@@ -2,6 +2,8 @@
 // and failed navigations.
 #include "XamlTestSupport.h"
 
+#include <algorithm>
+
 namespace Tests {
 
 namespace x = platform::xaml;
@@ -32,6 +34,18 @@ inline constexpr char MainName[] = "Main";
 inline constexpr char DetailName[] = "Detail";
 class MainPage : public LoggingPage<MainName> {};
 class DetailPage : public LoggingPage<DetailName> {};
+
+// Notes, as it goes, whether the page shown in its place had been painted by then.
+bool& ReplacementPainted() {
+    static bool painted = false;
+    return painted;
+}
+class GoingPage : public x::Page {
+public:
+    ~GoingPage() override {
+        Log().push_back(ReplacementPainted() ? "Going after the paint" : "Going before the paint");
+    }
+};
 
 class BrokenPage : public x::Page {
 public:
@@ -101,6 +115,49 @@ TEST_F(FrameTest, ForwardAndBackCallTheHooksInOrderAndGoBackMakesANewInstance) {
               (std::vector<std::string>{"Main.To(m,New)", "Main.Loaded", "Main.From", "Detail.To(42,New)",
                                         "Detail.Loaded", "Detail.From", "Main.To(m,Back)", "Main.Loaded"}));
     EXPECT_THROW(_frame->GoBack(), std::logic_error);
+}
+
+// A page can take long to go (a film's media pipeline); in a shown window the one replacing it is painted
+// first. A frame that is not shown lets the page go at once.
+TEST_F(FrameTest, ALeftPageGoesOnceItsReplacementIsPainted) {
+    _app.Register(typeid(Tests::GoingPage),
+                  x::XamlType::ForElement<Tests::GoingPage>("Tests.GoingPage",
+                                                            std::make_shared<x::XamlType>("Page", nullptr)));
+    Tests::ReplacementPainted() = false;
+    auto logged = [](const std::string& entry) {
+        return std::count(Tests::Log().begin(), Tests::Log().end(), entry);
+    };
+    std::weak_ptr<x::UIElement> left;
+    ASSERT_TRUE(_frame->Navigate(typeid(Tests::GoingPage)));
+    left = _frame->Content();
+    ASSERT_TRUE(_frame->Navigate(typeid(Tests::MainPage)));
+    EXPECT_TRUE(left.expired()) << "a frame that is not shown kept the page it left";
+    EXPECT_EQ(logged("Going before the paint"), 1);
+
+    QWidget* window = _frame->Widget();
+    window->resize(320, 200);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(_frame->Navigate(typeid(Tests::GoingPage)));
+    left = _frame->Content();
+    DrainEvents();
+    ASSERT_TRUE(_frame->Navigate(typeid(Tests::MainPage)));
+    QWidget* shown = _frame->Content()->Widget();
+    struct PaintWatch : QObject {
+        QWidget* Watched;
+        explicit PaintWatch(QWidget* watched) : Watched(watched) { Watched->installEventFilter(this); }
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (object == Watched && event->type() == QEvent::Paint) {
+                Tests::ReplacementPainted() = true;
+            }
+            return false;
+        }
+    } watch(shown);
+    EXPECT_FALSE(left.expired());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left.expired(); }, 30'000));
+    EXPECT_EQ(logged("Going before the paint"), 1);
+    EXPECT_EQ(logged("Going after the paint"), 1);
+    window->hide();
 }
 
 TEST_F(FrameTest, ALeftPageIsNotLoadedLater) {
