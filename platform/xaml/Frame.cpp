@@ -2,9 +2,9 @@
 
 #include "platform/xaml/Application.h"
 #include "platform/xaml/ElementLayout.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/Page.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QEvent>
 #include <QMetaObject>

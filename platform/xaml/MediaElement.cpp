@@ -1,7 +1,7 @@
 #include "platform/xaml/MediaElement.h"
 
 #include "platform/media/VideoPlayerView.h"
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QUrl>
 
