@@ -1,6 +1,7 @@
 #include "platform/xaml/Border.h"
 
 #include "platform/xaml/ElementLayout.h"
+#include "platform/xaml/SurfaceWidget.h"
 #include "platform/xaml/markup/ElementRegistry.h"
 
 namespace platform::xaml {

@@ -1,6 +1,7 @@
 #include "platform/xaml/Panel.h"
 
 #include "platform/xaml/ElementLayout.h"
+#include "platform/xaml/SurfaceWidget.h"
 
 #include <stdexcept>
 
