@@ -1,6 +1,7 @@
 #include "platform/xaml/markup/AttributeValue.h"
 
 #include "platform/xaml/markup/LoadContext.h"
+#include "platform/xaml/markup/XamlParser.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -12,15 +13,6 @@
 namespace platform::xaml::markup {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    auto end = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(begin, end - begin + 1));
-}
 
 std::vector<double> ParseNumberList(const std::string& text) {
     std::vector<double> values;
@@ -50,7 +42,7 @@ bool AttributeValue::AsBool() const {
 }
 
 int AttributeValue::AsInt() const {
-    auto text = Trim(Text());
+    auto text = TrimXmlSpace(Text());
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -97,7 +89,7 @@ CornerRadius AttributeValue::AsCornerRadius() const {
 }
 
 GridLength AttributeValue::AsGridLength() const {
-    auto text = Trim(Text());
+    auto text = TrimXmlSpace(Text());
     if (QString::fromStdString(text).compare("Auto", Qt::CaseInsensitive) == 0) {
         return {1, GridUnitType::Auto};
     }
@@ -120,7 +112,7 @@ GridLength AttributeValue::AsGridLength() const {
 }
 
 QColor AttributeValue::AsColor() const {
-    QColor color(QString::fromStdString(Trim(Text())));
+    QColor color(QString::fromStdString(TrimXmlSpace(Text())));
     if (!color.isValid()) {
         throw std::invalid_argument("expected a colour such as #RRGGBB, #AARRGGBB or a colour name");
     }

@@ -13,15 +13,6 @@ const QLatin1String XamlNamespace("http://schemas.microsoft.com/winfx/2006/xaml"
 const QLatin1String CompatibilityNamespace("http://schemas.openxmlformats.org/markup-compatibility/2006");
 const QLatin1String DesignNamespace("http://schemas.microsoft.com/expression/blend/2008");
 
-std::string Trim(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    auto end = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
 struct Parser {
     QXmlStreamReader Reader;
     std::string File;
@@ -93,7 +84,7 @@ struct Parser {
         if (Reader.hasError()) {
             Fail(Here(), Reader.errorString().toStdString());
         }
-        if (auto trimmed = Trim(text); !trimmed.empty()) {
+        if (auto trimmed = TrimXmlSpace(text); !trimmed.empty()) {
             node->Text = trimmed;
         }
         return node;
@@ -149,6 +140,15 @@ XamlNodePtr ParseMarkup(std::string_view text, const std::string& file) {
         parser.Fail(parser.Here(), "no root element");
     }
     return root;
+}
+
+std::string TrimXmlSpace(std::string_view text) {
+    auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    auto end = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(begin, end - begin + 1));
 }
 
 } // namespace platform::xaml::markup

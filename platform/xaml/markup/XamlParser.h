@@ -12,4 +12,7 @@ namespace platform::xaml::markup {
 // Parses markup text (file names it in errors); throws XamlParseException at the first problem.
 XamlNodePtr ParseMarkup(std::string_view text, const std::string& file);
 
+// The text without XML white space (space, tab, carriage return, line feed) at either end.
+std::string TrimXmlSpace(std::string_view text);
+
 } // namespace platform::xaml::markup
