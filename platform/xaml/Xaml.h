@@ -6,8 +6,9 @@
 //                    public platform::xaml::IComponentConnector,
 //                    public platform::xaml::IComponentConnector2 { ... };
 //
-// * The frame makes pages through the application's IXamlMetadataProvider (XamlType::ForElement<MainPage>
-//   makes them with std::make_shared), so a page is always held by std::shared_ptr.
+// * The frame makes pages through the application's IXamlMetadataProvider (platform/xaml/Metadata.h; the
+//   ready-made XamlType::ForElement<MainPage> of platform/xaml/XamlType.h makes them with std::make_shared),
+//   so a page is always held by std::shared_ptr.
 // * The constructor loads the markup:
 //       Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
 //                                  ComponentResourceLocation::Application);
@@ -15,7 +16,8 @@
 //   <qresource prefix="/ms-appx"><file alias="MainPage.xaml">MainPage.xaml</file></qresource>). Its root is
 //   <Page x:Class="Pellumar.MainPage" xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
 //   xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">; the one element inside becomes the page's
-//   Content.
+//   Content. Pictures are addressed the same way ("ms-appx:///Assets/Logo.png"); the one mapping of such an
+//   address to its resource is platform/xaml/ApplicationResource.h.
 // * Before LoadComponent returns, Connect(id, target) is called once for each element with x:ConnectionId,
 //   in document order. target is a std::any holding std::shared_ptr<DependencyObject>; convert it with
 //   As<Image>(target), which throws platform::InvalidCastException for an element of another kind, or test
