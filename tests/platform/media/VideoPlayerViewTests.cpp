@@ -6,10 +6,13 @@
 
 #include <QAudioOutput>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <gtest/gtest.h>
@@ -94,6 +97,31 @@ TEST_F(VideoPlayerViewTest, SameSourceAgainPlaysOnAndReleasedPlayerStartsAfresh)
     _view->SetSource(film);
     ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 500ms || _view->FailureMessage(); }));
     EXPECT_EQ(_view->FailureMessage(), std::nullopt);
+}
+
+// The released player keeps its picture while its pipeline winds down elsewhere, and both go afterwards;
+// the view plays the next stream at once, into a picture of its own.
+TEST_F(VideoPlayerViewTest, ReleasedPlayerWindsDownAfterReleaseWhileNextStreamPlays) {
+    const QUrl film = Site().TrustedUrl("/film.mp4");
+    _view->SetSource(film);
+    ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 1500ms || _view->FailureMessage(); }));
+    QPointer<QVideoWidget> released = _view->findChild<QVideoWidget*>();
+    ASSERT_NE(released, nullptr);
+
+    _view->ReleasePipeline();
+    ASSERT_FALSE(released.isNull()) << "the release waited for the pipeline";
+    EXPECT_FALSE(released->isVisible());
+    auto* picture = _view->findChild<QVideoWidget*>();
+    EXPECT_NE(picture, released.data());
+    _view->SetSource(film);
+
+    EXPECT_TRUE(WaitUntil([&] { return released.isNull(); })) << "the released player was never deleted";
+    ASSERT_TRUE(WaitUntil([&] {
+        return (_view->Position() >= 500ms && picture->videoSink()->videoFrame().isValid()) ||
+               _view->FailureMessage();
+    }));
+    EXPECT_EQ(_view->FailureMessage(), std::nullopt);
+    EXPECT_EQ(_view->PlaybackState(), QMediaPlayer::PlayingState);
 }
 
 TEST_F(VideoPlayerViewTest, AutoPlayOffLoadsWithoutPlaying) {
