@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QThreadPool>
@@ -32,6 +33,16 @@ namespace platform::media {
 namespace {
 
 using std::chrono::milliseconds;
+
+// The keyboard focus ring of the window's controls (platform/xaml/Theme's FocusRing, FocusRingInner and
+// FocusRingWidth; this library cannot link that one): an outer line in the text colour and a thin inner one
+// in the window's background, so it shows against a light picture as well as a dark one.
+constexpr QRgb FocusRingOuter = 0xe8e6e3;
+constexpr QRgb FocusRingInner = 0x141414;
+constexpr int FocusRingWidth = 2;
+// The picture is drawn in a native window that covers anything painted over it, so the stage's ring goes
+// in a margin of its own around the picture, kept whether or not the ring shows, so nothing moves.
+constexpr int StageMargin = FocusRingWidth + 1;
 
 // Statuses in which the pipeline knows the media and takes a seek at once.
 bool IsSeekable(QMediaPlayer::MediaStatus status) {
@@ -274,8 +285,8 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
     _controls->setVisible(_controlsEnabled);
 
     auto* stageLayout = new QVBoxLayout(_stage);
-    stageLayout->setContentsMargins(0, 0, 0, 0);
-    stageLayout->setSpacing(0);
+    stageLayout->setContentsMargins(StageMargin, StageMargin, StageMargin, StageMargin);
+    stageLayout->setSpacing(StageMargin);
     stageLayout->addWidget(_surface, 1);
     stageLayout->addWidget(_controls);
 
@@ -571,6 +582,20 @@ bool VideoPlayerView::FullWindow() const {
     return _fullWindow;
 }
 
+// Around the picture, in the stage's margin; the picture's corners are square, and so is the ring.
+void VideoPlayerView::PaintStageRing() {
+    QPainter painter(_stage);
+    const QRectF around =
+        QRectF(_surface->geometry()).adjusted(-StageMargin, -StageMargin, StageMargin, StageMargin);
+    const double half = FocusRingWidth / 2.0;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(FocusRingOuter), FocusRingWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(around.adjusted(half, half, -half, -half));
+    painter.setPen(QPen(QColor(FocusRingInner), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(around.adjusted(FocusRingWidth + 0.5, FocusRingWidth + 0.5, -FocusRingWidth - 0.5,
+                                     -FocusRingWidth - 0.5));
+}
+
 QPointF VideoPlayerView::ToView(const QWidget* surface, QPointF point) const {
     // Through the stage, which is not a child of this widget while full window.
     const QPointF onStage = surface->mapTo(_stage, point);
@@ -616,6 +641,26 @@ bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event) {
                 }
             },
             Qt::QueuedConnection);
+    }
+    if (watched == _stage) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // As on the window's controls, a click gives the focus without a ring.
+            _stageRing = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+            _stage->update();
+            break;
+        case QEvent::FocusOut:
+            _stageRing = false;
+            _stage->update();
+            break;
+        case QEvent::Paint:
+            if (_stageRing && _stage->hasFocus()) {
+                PaintStageRing();
+            }
+            break;
+        default:
+            break;
+        }
     }
     if (watched == _stage && event->type() == QEvent::MouseButtonDblClick) {
         return true; // a double click on the bar is no double tap, and must not bubble up as one either

@@ -100,6 +100,7 @@ private:
     QPointF ToView(const QWidget* surface, QPointF point) const;
     void WatchSurface(QWidget* widget);
     bool HandleTouch(QWidget* surface, QEvent* event);
+    void PaintStageRing();
 
     // The player, its pipeline (when it could be found) and its outputs, owned here until retired; a
     // retired player winds down elsewhere and is deleted on the UI thread once its pipeline has stopped.
@@ -118,6 +119,7 @@ private:
     bool _autoPlay = true;
     bool _controlsEnabled = false;
     bool _fullWindow = false;
+    bool _stageRing = false; // the stage has the focus from the keyboard
     std::optional<std::chrono::milliseconds> _pendingPosition;
     std::optional<QString> _failureMessage;
 
