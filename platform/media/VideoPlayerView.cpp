@@ -185,7 +185,11 @@ void Delete(const Retiree& retiree) {
 // down. Each application gets its own generation: a worker that outlives its application reports to no
 // later one.
 std::vector<Retiree> Retirees;
-std::mutex GenerationLock;
+// Kept past the process's static destructors, for a worker that outlived the wait at exit.
+std::mutex& GenerationLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 int Generation = 0;
 bool TeardownWatched = false;
 
@@ -209,7 +213,7 @@ void Finish(QMediaPlayer* player) {
 // destructor). A player whose pipeline did not get there stops as Qt stops it, synchronously.
 void StopReleases() {
     {
-        const std::lock_guard lock(GenerationLock);
+        const std::lock_guard lock(GenerationLock());
         ++Generation;
     }
     WindDownPool().waitForDone(3000);
@@ -236,13 +240,16 @@ void Retire(Retiree retiree, PipelineRef pipeline) {
     Retirees.push_back(retiree);
     int generation = 0;
     {
-        const std::lock_guard lock(GenerationLock);
+        const std::lock_guard lock(GenerationLock());
         generation = Generation;
     }
     QMediaPlayer* player = retiree.Player;
-    WindDownPool().start([pipeline = std::move(pipeline), gst, generation, player] {
+    WindDownPool().start([pipeline = std::move(pipeline), gst, generation, player]() mutable {
         gst->SetState(pipeline.get(), GstStateNull);
-        const std::lock_guard lock(GenerationLock);
+        // The backend's own reference stays the last one, so the pipeline's elements (the video sink among
+        // them, which belongs to the picture) are finalised on the UI thread with the player.
+        pipeline.reset();
+        const std::lock_guard lock(GenerationLock());
         if (generation == Generation) {
             QMetaObject::invokeMethod(
                 qApp, [player] { Finish(player); }, Qt::QueuedConnection);
