@@ -1,6 +1,6 @@
 #include "app/App.h"
 
-#include "app/XamlTypeInfo.h"
+#include "app/XamlTypeInfoProvider.h"
 #include "pages/MainPage.h"
 #include "platform/xaml/Frame.h"
 #include "platform/xaml/Window.h"

@@ -46,6 +46,9 @@ def main():
     parser.add_argument("--tls", required=True)
     parser.add_argument("--visits", type=int, default=20)
     parser.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), "pellumar-soak"))
+    # The end-to-end run's screen and scale, at its defaults.
+    parser.add_argument("--screen")
+    parser.add_argument("--scale", type=int, default=1)
     arguments = parser.parse_args()
 
     with contextlib.ExitStack() as stack:

@@ -8,11 +8,11 @@
 #include "platform/xaml/Application.h"
 #include "platform/xaml/ComponentConnector.h"
 #include "platform/xaml/GridView.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/ObservableVector.h"
 #include "platform/xaml/Page.h"
-#include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/XamlType.h"
+#include "platform/xaml/markup/MarkupLoader.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

@@ -3,7 +3,9 @@
 // address (bench/pages/back.sh starts one in a network namespace of its own), with the program's own
 // pages, in a real window (offscreen or a virtual display). Besides the whole figure it keeps where the
 // time goes: the back request itself (the film page's teardown and the catalogue page's construction,
-// all on the UI thread), from its return to the first paint, and when the film page was gone.
+// all on the UI thread), from its return to the first paint, and when the film page was gone. A 1 ms
+// heartbeat on the UI thread gives its longest stall in the second after the key, which is where a
+// pipeline that winds down on the UI thread shows.
 
 #include "app/App.h"
 #include "models/Movie.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +75,40 @@ public:
     }
 };
 
+// The longest gap between ticks of a timer due every millisecond: how long the UI thread took no events.
+class Heartbeat final {
+public:
+    Heartbeat() {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { Tick(); });
+    }
+
+    // Counts from the given moment, which may lie before the timer could first tick.
+    void Start(Clock::time_point from) {
+        _last = from;
+        _longest = {};
+        _timer.start();
+    }
+
+    Clock::duration Stop() {
+        Tick();
+        _timer.stop();
+        return _longest;
+    }
+
+private:
+    void Tick() {
+        const auto now = Clock::now();
+        _longest = std::max(_longest, now - _last);
+        _last = now;
+    }
+
+    QTimer _timer;
+    Clock::time_point _last;
+    Clock::duration _longest{};
+};
+
 std::shared_ptr<FrameworkElement> Shown(Frame& frame) {
     return std::dynamic_pointer_cast<FrameworkElement>(frame.Content());
 }
@@ -100,7 +137,8 @@ void BM_BackFromPlayingFilm(benchmark::State& state) {
 
     FirstPaint paint;
     qApp->installEventFilter(&paint);
-    std::vector<double> whole, request, toPaint, released;
+    Heartbeat heartbeat;
+    std::vector<double> whole, request, toPaint, released, stall;
     for (auto _ : state) {
         state.PauseTiming();
         frame->Navigate(typeid(Pellumar::MovieDetailPage), std::any(id));
@@ -117,6 +155,7 @@ void BM_BackFromPlayingFilm(benchmark::State& state) {
         state.ResumeTiming();
 
         auto start = Clock::now();
+        heartbeat.Start(start);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
         QApplication::sendEvent(window.Widget(), &press);
         auto requested = Clock::now();
@@ -138,6 +177,8 @@ void BM_BackFromPlayingFilm(benchmark::State& state) {
             break;
         }
         released.push_back(Ms(Clock::now() - start));
+        RunUntil([&] { return Clock::now() - start >= std::chrono::seconds(1); }, std::chrono::seconds(5));
+        stall.push_back(Ms(heartbeat.Stop()));
         AwaitFrontList(*frame);
         state.ResumeTiming();
     }
@@ -147,6 +188,10 @@ void BM_BackFromPlayingFilm(benchmark::State& state) {
     state.counters["to_paint_ms"] = Median(toPaint);
     // Not part of the figure: when the film page (and its pipeline) had gone, counted from the key.
     state.counters["film_released_ms"] = Median(released);
+    // Also not part of the figure: the UI thread's longest stall in the second after the key (the back
+    // request itself included), median and worst of the rounds.
+    state.counters["stall_ms"] = Median(stall);
+    state.counters["stall_max_ms"] = stall.empty() ? 0 : *std::max_element(stall.begin(), stall.end());
     window.Content(nullptr);
 }
 

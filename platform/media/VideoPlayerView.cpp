@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QThreadPool>
@@ -19,14 +20,29 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
+#include <dlfcn.h>
+#include <glib-object.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform::media {
 namespace {
 
 using std::chrono::milliseconds;
+
+// The keyboard focus ring of the window's controls (platform/xaml/Theme's FocusRing, FocusRingInner and
+// FocusRingWidth; this library cannot link that one): an outer line in the text colour and a thin inner one
+// in the window's background, so it shows against a light picture as well as a dark one.
+constexpr QRgb FocusRingOuter = 0xe8e6e3;
+constexpr QRgb FocusRingInner = 0x141414;
+constexpr int FocusRingWidth = 2;
+// The picture is drawn in a native window that covers anything painted over it, so the stage's ring goes
+// in a margin of its own around the picture, kept whether or not the ring shows, so nothing moves.
+constexpr int StageMargin = FocusRingWidth + 1;
 
 // Statuses in which the pipeline knows the media and takes a seek at once.
 bool IsSeekable(QMediaPlayer::MediaStatus status) {
@@ -58,6 +74,189 @@ QString FallbackReason(QMediaPlayer::Error error) {
     }
 }
 
+// Releasing a player without waiting for its pipeline.
+//
+// Qt's GStreamer backend stops the pipeline synchronously when a player is deleted, and first detaches the
+// video output, which pauses a playing pipeline and waits for the video sink to take its next frame (up to
+// a third of a second while the stream's data is still on its way). Setting a pipeline from playing
+// straight to NULL waits for no frame, and GStreamer allows it from any thread. So a released player is
+// retired: its bus is flushed (the backend hears nothing more from it), a worker takes its pipeline to
+// NULL, and only then, back on the UI thread, the player is deleted, which no longer waits, and after it
+// the audio output and picture it kept to the end. GStreamer's headers are not part of the build; its few
+// calls are looked up in the copy that the backend has loaded.
+
+constexpr int GstStateNull = 1; // GST_STATE_NULL
+
+struct Gstreamer {
+    GType PipelineType = 0;
+    int (*SetState)(gpointer element, int state) = nullptr;
+    gpointer (*GetBus)(gpointer element) = nullptr;
+    void (*SetFlushing)(gpointer bus, gboolean flushing) = nullptr;
+};
+
+template <typename Function> bool Find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null until the backend has loaded and set up GStreamer (the first audio output does).
+const Gstreamer* Gst() {
+    static std::once_flag once;
+    static Gstreamer gst;
+    static bool found = false;
+    if (g_type_from_name("GstPipeline") == 0) {
+        return nullptr;
+    }
+    std::call_once(once, [] {
+        void* library = dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        found = library != nullptr && Find(library, "gst_element_set_state", gst.SetState) &&
+                Find(library, "gst_element_get_bus", gst.GetBus) &&
+                Find(library, "gst_bus_set_flushing", gst.SetFlushing);
+        gst.PipelineType = g_type_from_name("GstPipeline");
+    });
+    return found ? &gst : nullptr;
+}
+
+// The backend builds a player's pipeline in the player's constructor, adding its first elements on the
+// constructing thread; the first pipeline that gets an element there while a player is made is its own.
+thread_local bool CatchingPipeline = false;
+thread_local GObject* CaughtPipeline = nullptr;
+
+gboolean OnElementAdded(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (!CatchingPipeline || CaughtPipeline != nullptr || count < 1 || !G_VALUE_HOLDS_OBJECT(&values[0])) {
+        return TRUE;
+    }
+    auto* bin = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (bin != nullptr && g_type_is_a(G_OBJECT_TYPE(bin), Gst()->PipelineType)) {
+        CaughtPipeline = static_cast<GObject*>(g_object_ref(bin));
+    }
+    return TRUE;
+}
+
+// A reference to a pipeline, let go wherever the last holder ends (GStreamer objects may be released on
+// any thread).
+using PipelineRef = std::shared_ptr<GObject>;
+
+PipelineRef Hold(GObject* pipeline) {
+    return PipelineRef(pipeline, [](GObject* object) {
+        if (object != nullptr) {
+            g_object_unref(object);
+        }
+    });
+}
+
+// A new player, with its pipeline when it could be caught.
+QMediaPlayer* MakePlayer(PipelineRef& pipeline) {
+    const Gstreamer* gst = Gst();
+    if (gst != nullptr) {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            const guint signal = g_signal_lookup("element-added", g_type_from_name("GstBin"));
+            if (signal != 0) {
+                g_signal_add_emission_hook(signal, 0, OnElementAdded, nullptr, nullptr);
+            }
+        });
+    }
+    CatchingPipeline = gst != nullptr;
+    auto* player = new QMediaPlayer;
+    CatchingPipeline = false;
+    pipeline = Hold(std::exchange(CaughtPipeline, nullptr));
+    return player;
+}
+
+// A player on its way out with the outputs it kept.
+struct Retiree {
+    QMediaPlayer* Player;
+    QAudioOutput* Audio;
+    QWidget* Picture;
+};
+
+void Delete(const Retiree& retiree) {
+    delete retiree.Player; // first: it lets go of its outputs
+    delete retiree.Audio;
+    delete retiree.Picture;
+    // The pipeline's threads freed most of what they held; hand that back to the system rather than keep
+    // it in the allocator's arenas, which otherwise grow with every film. Trimming walks every arena, so
+    // it runs off the UI thread.
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+}
+
+// The retired players whose pipelines are winding down (UI thread only), and the workers that wind them
+// down. Each application gets its own generation: a worker that outlives its application reports to no
+// later one.
+std::vector<Retiree> Retirees;
+// Kept past the process's static destructors, for a worker that outlived the wait at exit.
+std::mutex& GenerationLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+int Generation = 0;
+bool TeardownWatched = false;
+
+QThreadPool& WindDownPool() {
+    static QThreadPool* pool = new QThreadPool; // outlives every application; its threads touch none
+    return *pool;
+}
+
+void Finish(QMediaPlayer* player) {
+    auto found = std::find_if(Retirees.begin(), Retirees.end(),
+                              [player](const Retiree& retiree) { return retiree.Player == player; });
+    if (found != Retirees.end()) {
+        const Retiree retiree = *found;
+        Retirees.erase(found);
+        Delete(retiree);
+    }
+}
+
+// When the application goes, the pipelines still winding down are waited for, for a bounded time, and
+// the retired players are deleted while the application is still whole (post routines run first in its
+// destructor). A player whose pipeline did not get there stops as Qt stops it, synchronously.
+void StopReleases() {
+    {
+        const std::lock_guard lock(GenerationLock());
+        ++Generation;
+    }
+    WindDownPool().waitForDone(3000);
+    for (const Retiree& retiree : std::exchange(Retirees, {})) {
+        Delete(retiree);
+    }
+    TeardownWatched = false;
+}
+
+void Retire(Retiree retiree, PipelineRef pipeline) {
+    const Gstreamer* gst = Gst();
+    if (pipeline == nullptr || gst == nullptr || qApp == nullptr) {
+        Delete(retiree);
+        return;
+    }
+    if (gpointer bus = gst->GetBus(pipeline.get())) {
+        gst->SetFlushing(bus, TRUE);
+        g_object_unref(bus);
+    }
+    if (!TeardownWatched) {
+        qAddPostRoutine(StopReleases);
+        TeardownWatched = true;
+    }
+    Retirees.push_back(retiree);
+    int generation = 0;
+    {
+        const std::lock_guard lock(GenerationLock());
+        generation = Generation;
+    }
+    QMediaPlayer* player = retiree.Player;
+    WindDownPool().start([pipeline = std::move(pipeline), gst, generation, player]() mutable {
+        gst->SetState(pipeline.get(), GstStateNull);
+        // The backend's own reference stays the last one, so the pipeline's elements (the video sink among
+        // them, which belongs to the picture) are finalised on the UI thread with the player.
+        pipeline.reset();
+        const std::lock_guard lock(GenerationLock());
+        if (generation == Generation) {
+            QMetaObject::invokeMethod(
+                qApp, [player] { Finish(player); }, Qt::QueuedConnection);
+        }
+    });
+}
+
 } // namespace
 
 VideoPlayerView::VideoPlayerView(QWidget* parent)
@@ -79,25 +278,22 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
     _stage->installEventFilter(this);
 
     _surface = new QStackedWidget(_stage);
-    _video = new QVideoWidget(_surface);
     _failure = new QLabel(_surface);
     _failure->setObjectName(QStringLiteral("FailureText"));
     _failure->setAlignment(Qt::AlignCenter);
     _failure->setWordWrap(true);
     _failure->setMargin(12);
     _failure->setStyleSheet(QStringLiteral("color: #e8e8e8; background: #101010;"));
-    _surface->addWidget(_video);
     _surface->addWidget(_failure);
     AttachNewPlayer();
-    WatchSurface(_video);
     WatchSurface(_failure);
 
     _controls = new TransportControls(_player, _audio, _stage);
     _controls->setVisible(_controlsEnabled);
 
     auto* stageLayout = new QVBoxLayout(_stage);
-    stageLayout->setContentsMargins(0, 0, 0, 0);
-    stageLayout->setSpacing(0);
+    stageLayout->setContentsMargins(StageMargin, StageMargin, StageMargin, StageMargin);
+    stageLayout->setSpacing(StageMargin);
     stageLayout->addWidget(_surface, 1);
     stageLayout->addWidget(_controls);
 
@@ -117,19 +313,28 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
 }
 
 void VideoPlayerView::AttachNewPlayer() {
-    if (_player != nullptr) {
-        _player->disconnect(this);
-        _player->stop();
-        _player->setVideoOutput(nullptr);
-        _player->setAudioOutput(nullptr);
-        _player->deleteLater();
-    }
-    _player = new QMediaPlayer(this);
+    RetirePlayer();
+    PipelineRef pipeline;
+    _player = MakePlayer(pipeline);
+    _pipeline = std::move(pipeline);
     // GStreamer is set up with the first player, and the guard must be in place before a stream opens.
     GuardStreamRedirects();
-    // With no sound device the backend's automatic sink falls back to a silent one, so the output is
-    // always attached and the volume and mute controls always have something to act on.
-    _player->setAudioOutput(_audio);
+    // Each player has outputs of its own, because a retired one keeps its own to the end: taking them from
+    // a playing pipeline waits on it. The transport bar's audio output is the one the user sets; the
+    // player's follows it. With no sound device the backend's automatic sink falls back to a silent one,
+    // so the output is always attached and the volume and mute controls always have something to act on.
+    _playerAudio = new QAudioOutput;
+    _playerAudio->setVolume(_audio->volume());
+    _playerAudio->setMuted(_audio->isMuted());
+    connect(_audio, &QAudioOutput::volumeChanged, _playerAudio, &QAudioOutput::setVolume);
+    connect(_audio, &QAudioOutput::mutedChanged, _playerAudio, &QAudioOutput::setMuted);
+    _video = new QVideoWidget;
+    _surface->insertWidget(0, _video);
+    if (!_failureMessage) {
+        _surface->setCurrentWidget(_video);
+    }
+    WatchSurface(_video);
+    _player->setAudioOutput(_playerAudio);
     _player->setVideoOutput(_video);
     if (_controls != nullptr) {
         _controls->SetPlayer(_player);
@@ -153,12 +358,29 @@ void VideoPlayerView::AttachNewPlayer() {
     connect(_player, &QMediaPlayer::errorOccurred, this, &VideoPlayerView::ShowFailure);
 }
 
-VideoPlayerView::~VideoPlayerView() {
-    // Deleted while still attached: stopping it or detaching its video output first would wait on the
-    // running pipeline (about 0.3 s for the video output) for nothing.
+// Hands the player, with its outputs, over to be released without waiting for its pipeline; from here on
+// nothing of it reaches this widget.
+void VideoPlayerView::RetirePlayer() {
+    if (_player == nullptr) {
+        return;
+    }
     _player->disconnect(this);
-    delete _player;
+    _audio->disconnect(_playerAudio);
+    _surface->removeWidget(_video);
+    _video->hide();
+    _video->removeEventFilter(this);
+    for (QWidget* child : _video->findChildren<QWidget*>()) {
+        child->removeEventFilter(this);
+    }
+    _video->setParent(nullptr);
+    Retire({_player, _playerAudio, _video}, std::static_pointer_cast<GObject>(std::exchange(_pipeline, {})));
     _player = nullptr;
+    _playerAudio = nullptr;
+    _video = nullptr;
+}
+
+VideoPlayerView::~VideoPlayerView() {
+    RetirePlayer();
     // While full window the stage belongs to the top-level window, which would otherwise keep it.
     if (_fullWindow && _stage != nullptr && _stage->parent() != this) {
         delete _stage.data();
@@ -169,17 +391,7 @@ void VideoPlayerView::ReleasePipeline() {
     _stallTimer->stop();
     ClearFailure();
     _pendingPosition.reset();
-    // The old player goes before the new one takes the picture: a player that is deleted lets go of the
-    // video output it had, even when another player holds it by then.
-    QMediaPlayer* old = _player;
-    old->disconnect(this);
-    delete old;
-    _player = nullptr;
     AttachNewPlayer();
-    // The pipeline's threads freed most of what they held; hand that back to the system rather than keep
-    // it in the allocator's arenas, which otherwise grow with every film. Trimming walks every arena, so
-    // it runs off the UI thread.
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
 void VideoPlayerView::SetSource(const QUrl& source) {
@@ -377,6 +589,20 @@ bool VideoPlayerView::FullWindow() const {
     return _fullWindow;
 }
 
+// Around the picture, in the stage's margin; the picture's corners are square, and so is the ring.
+void VideoPlayerView::PaintStageRing() {
+    QPainter painter(_stage);
+    const QRectF around =
+        QRectF(_surface->geometry()).adjusted(-StageMargin, -StageMargin, StageMargin, StageMargin);
+    const double half = FocusRingWidth / 2.0;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(FocusRingOuter), FocusRingWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(around.adjusted(half, half, -half, -half));
+    painter.setPen(QPen(QColor(FocusRingInner), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(around.adjusted(FocusRingWidth + 0.5, FocusRingWidth + 0.5, -FocusRingWidth - 0.5,
+                                     -FocusRingWidth - 0.5));
+}
+
 QPointF VideoPlayerView::ToView(const QWidget* surface, QPointF point) const {
     // Through the stage, which is not a child of this widget while full window.
     const QPointF onStage = surface->mapTo(_stage, point);
@@ -422,6 +648,26 @@ bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event) {
                 }
             },
             Qt::QueuedConnection);
+    }
+    if (watched == _stage) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // As on the window's controls, a click gives the focus without a ring.
+            _stageRing = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+            _stage->update();
+            break;
+        case QEvent::FocusOut:
+            _stageRing = false;
+            _stage->update();
+            break;
+        case QEvent::Paint:
+            if (_stageRing && _stage->hasFocus()) {
+                PaintStageRing();
+            }
+            break;
+        default:
+            break;
+        }
     }
     if (watched == _stage && event->type() == QEvent::MouseButtonDblClick) {
         return true; // a double click on the bar is no double tap, and must not bubble up as one either

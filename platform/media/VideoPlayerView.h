@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QAudioOutput;
@@ -36,8 +37,8 @@ public:
     // when nothing failed, changes nothing.
     void SetSource(const QUrl& source);
 
-    // Ends playback and frees the media pipeline at once, without waiting for it to wind down; the
-    // player is then as new, without a source. For a player that is going away.
+    // Ends playback and frees the media pipeline without waiting for it: it winds down on another thread
+    // and what is left of it goes later on the UI thread. The player is then as new, without a source.
     void ReleasePipeline();
     QUrl Source() const;
 
@@ -88,6 +89,7 @@ protected:
 
 private:
     void AttachNewPlayer();
+    void RetirePlayer();
     bool CanSeek() const;
     std::chrono::milliseconds Clamp(std::chrono::milliseconds position) const;
     void ApplyPendingPosition();
@@ -98,12 +100,18 @@ private:
     QPointF ToView(const QWidget* surface, QPointF point) const;
     void WatchSurface(QWidget* widget);
     bool HandleTouch(QWidget* surface, QEvent* event);
+    void PaintStageRing();
 
+    // The player, its pipeline (when it could be found) and its outputs, owned here until retired; a
+    // retired player winds down elsewhere and is deleted on the UI thread once its pipeline has stopped.
     QMediaPlayer* _player = nullptr;
+    std::shared_ptr<void> _pipeline;
+    QAudioOutput* _playerAudio = nullptr;
+    QVideoWidget* _video = nullptr;
+    // The volume and mute the user sets (the transport bar's); every player's output follows it.
     QAudioOutput* _audio;
     QPointer<QWidget> _stage; // leaves this widget while full window
     QStackedWidget* _surface;
-    QVideoWidget* _video;
     QLabel* _failure;
     TransportControls* _controls = nullptr;
     QTimer* _stallTimer;
@@ -111,6 +119,7 @@ private:
     bool _autoPlay = true;
     bool _controlsEnabled = false;
     bool _fullWindow = false;
+    bool _stageRing = false; // the stage has the focus from the keyboard
     std::optional<std::chrono::milliseconds> _pendingPosition;
     std::optional<QString> _failureMessage;
 

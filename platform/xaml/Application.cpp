@@ -1,8 +1,8 @@
 #include "platform/xaml/Application.h"
 
 #include "platform/uri/Uri.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Window.h"
+#include "platform/xaml/markup/MarkupLoader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

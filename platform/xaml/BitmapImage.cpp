@@ -4,6 +4,7 @@
 #include "platform/async/FireAndForget.h"
 #include "platform/async/Task.h"
 #include "platform/http/HttpClient.h"
+#include "platform/xaml/ApplicationResource.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -200,9 +201,8 @@ private:
     Decoded _result;
 };
 
-QByteArray ReadResource(const std::string& address) {
-    constexpr std::string_view scheme = "ms-appx:///";
-    QFile file(QString::fromStdString(":/ms-appx/" + address.substr(scheme.size())));
+QByteArray ReadResource(const QString& path, const std::string& address) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("no such application resource: " + address);
     }
@@ -219,8 +219,8 @@ platform::async::FireAndForget Fetch(std::weak_ptr<BitmapImage> weak, platform::
     try {
         QByteArray bytes;
         auto& text = address.OriginalString();
-        if (text.rfind("ms-appx:///", 0) == 0) {
-            bytes = ReadResource(text);
+        if (auto path = ApplicationResourcePath(text)) {
+            bytes = ReadResource(*path, text);
         } else {
             // The client goes at the event loop's next turn, not inside the completion of its own
             // request that resumed us here.

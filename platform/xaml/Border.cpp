@@ -1,7 +1,8 @@
 #include "platform/xaml/Border.h"
 
 #include "platform/xaml/ElementLayout.h"
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/SurfaceWidget.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 namespace platform::xaml {
 

@@ -1,8 +1,8 @@
 #include "platform/xaml/Button.h"
 
 #include "platform/xaml/ElementLayout.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Theme.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "platform/xaml/ComboBox.h"
 
 #include "platform/async/FireAndForget.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/Theme.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

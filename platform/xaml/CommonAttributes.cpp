@@ -1,7 +1,7 @@
 // The markup attributes that every element and every control understands.
 #include "platform/xaml/Control.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Panel.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 namespace platform::xaml {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/xaml/ContentDialog.h"
 
 #include "platform/xaml/Button.h"
-#include "platform/xaml/ElementLayout.h"
 #include "platform/xaml/FrameworkElement.h"
+#include "platform/xaml/SurfaceWidget.h"
 #include "platform/xaml/Theme.h"
 #include "platform/xaml/Window.h"
 

@@ -1,6 +1,7 @@
 #include "platform/xaml/Control.h"
 
 #include "platform/xaml/ElementLayout.h"
+#include "platform/xaml/SurfaceWidget.h"
 #include "platform/xaml/Theme.h"
 
 #include <QEvent>

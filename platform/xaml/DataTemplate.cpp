@@ -1,5 +1,7 @@
 #include "platform/xaml/DataTemplate.h"
 
+#include "platform/xaml/markup/LoadContext.h"
+
 namespace platform::xaml {
 
 DataTemplate::DataTemplate(markup::XamlNodePtr root, std::string file, IComponentConnector* connector)

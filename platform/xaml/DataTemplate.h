@@ -4,9 +4,18 @@
 // recycled card.
 #pragma once
 
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/FrameworkElement.h"
+#include "platform/xaml/markup/XamlNode.h"
+
+#include <memory>
+#include <string>
 
 namespace platform::xaml {
+
+class IComponentConnector;
+namespace markup {
+class LoadContext;
+}
 
 class DataTemplate {
 public:

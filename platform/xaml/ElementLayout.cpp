@@ -2,8 +2,6 @@
 
 #include "platform/xaml/Grid.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QWidgetItem>
 
 #include <algorithm>
@@ -40,28 +38,37 @@ bool Visible(const QLayoutItem* item) {
 
 } // namespace
 
-void ReplaceOnlyChild(FrameworkElement& host, std::shared_ptr<UIElement>& slot,
-                      std::shared_ptr<UIElement> value) {
+namespace detail {
+
+void TakeOutOnlyChild(FrameworkElement& host, UIElement* child) {
+    auto old = dynamic_cast<FrameworkElement*>(child);
+    if (!old) {
+        return;
+    }
     auto widget = host.Widget();
-    auto layout = widget ? static_cast<ElementLayout*>(widget->layout()) : nullptr;
-    if (auto old = std::dynamic_pointer_cast<FrameworkElement>(slot)) {
-        if (layout) {
-            layout->RemoveElement(old.get());
-        }
-        if (auto oldWidget = old->Widget()) {
-            oldWidget->hide();
-            oldWidget->setParent(nullptr);
-        }
-        old->Detach();
+    if (auto layout = widget ? static_cast<ElementLayout*>(widget->layout()) : nullptr) {
+        layout->RemoveElement(old);
     }
-    slot = std::move(value);
-    if (auto element = std::dynamic_pointer_cast<FrameworkElement>(slot)) {
-        if (layout) {
-            layout->InsertElement(0, element);
-        }
-        element->AttachTo(&host);
+    if (auto oldWidget = old->Widget()) {
+        oldWidget->hide();
+        oldWidget->setParent(nullptr);
     }
+    old->Detach();
 }
+
+void PutInOnlyChild(FrameworkElement& host, const std::shared_ptr<UIElement>& child) {
+    auto element = std::dynamic_pointer_cast<FrameworkElement>(child);
+    if (!element) {
+        return;
+    }
+    auto widget = host.Widget();
+    if (auto layout = widget ? static_cast<ElementLayout*>(widget->layout()) : nullptr) {
+        layout->InsertElement(0, element);
+    }
+    element->AttachTo(&host);
+}
+
+} // namespace detail
 
 QSize DesiredSize(QLayoutItem* item, const FrameworkElement* element, int availableWidth) {
     auto margins = MarginsOf(element);
@@ -506,43 +513,6 @@ void ElementLayout::PlaceInCell(const Entry& child, const QRect& cell) const {
         break;
     }
     item->setGeometry(QRect(x, y, w, h));
-}
-
-SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {}
-
-void SurfaceWidget::SetBackground(std::optional<QColor> color) {
-    _background = color;
-    update();
-}
-
-void SurfaceWidget::SetOutline(std::optional<QColor> color, double width) {
-    _outline = color;
-    _outlineWidth = width;
-    update();
-}
-
-void SurfaceWidget::SetCornerRadius(double radius) {
-    _radius = radius;
-    update();
-}
-
-void SurfaceWidget::paintEvent(QPaintEvent*) {
-    if (!_background && !(_outline && _outlineWidth > 0)) {
-        return;
-    }
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    double inset = _outline ? _outlineWidth / 2 : 0;
-    QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    QPainterPath path;
-    path.addRoundedRect(area, _radius, _radius);
-    if (_background) {
-        painter.fillPath(path, *_background);
-    }
-    if (_outline && _outlineWidth > 0) {
-        painter.setPen(QPen(*_outline, _outlineWidth));
-        painter.drawPath(path);
-    }
 }
 
 } // namespace platform::xaml

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,25 +135,20 @@ private:
 // The desired outer size (margins included) of a child for an available width (negative: unbounded).
 QSize DesiredSize(QLayoutItem* item, const FrameworkElement* element, int availableWidth);
 
-// For elements with one child (a border's child, a user control's content): takes the element in slot out
-// of host's layout and tree, and puts value in its place.
-void ReplaceOnlyChild(FrameworkElement& host, std::shared_ptr<UIElement>& slot,
-                      std::shared_ptr<UIElement> value);
+namespace detail {
+void TakeOutOnlyChild(FrameworkElement& host, UIElement* child);
+void PutInOnlyChild(FrameworkElement& host, const std::shared_ptr<UIElement>& child);
+} // namespace detail
 
-// A plain widget that paints a rounded background and outline (panels, borders, pages).
-class SurfaceWidget : public QWidget {
-public:
-    explicit SurfaceWidget(QWidget* parent = nullptr);
-    void SetBackground(std::optional<QColor> color);
-    void SetOutline(std::optional<QColor> color, double width);
-    void SetCornerRadius(double radius);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::optional<QColor> _background, _outline;
-    double _outlineWidth = 0, _radius = 0;
-};
+// For elements with one child (a border's child, a user control's content, a frame's page): takes the
+// element in slot out of host's layout and tree, and puts value in its place. The slot changes between the
+// two, so the old child is gone from it before the new one is attached.
+template <class T>
+requires std::derived_from<T, UIElement>
+void ReplaceOnlyChild(FrameworkElement& host, std::shared_ptr<T>& slot, std::shared_ptr<T> value) {
+    detail::TakeOutOnlyChild(host, slot.get());
+    slot = std::move(value);
+    detail::PutInOnlyChild(host, slot);
+}
 
 } // namespace platform::xaml

@@ -2,9 +2,10 @@
 
 #include "platform/xaml/Application.h"
 #include "platform/xaml/ElementLayout.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/Page.h"
+#include "platform/xaml/SurfaceWidget.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QEvent>
 #include <QMetaObject>
@@ -128,25 +129,10 @@ bool Frame::NavigateCore(TypeName pageType, std::any parameter, NavigationMode m
         _backStack.push_back({_contentType, _contentParameter});
     }
 
-    auto layout = Widget() ? static_cast<ElementLayout*>(Widget()->layout()) : nullptr;
-    if (old) {
-        if (layout) {
-            layout->RemoveElement(old.get());
-        }
-        if (auto widget = old->Widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-        }
-        old->Detach();
-    }
-    _content = page;
+    page->SetFrame(std::static_pointer_cast<platform::xaml::Frame>(shared_from_this()));
+    ReplaceOnlyChild(*this, _content, page);
     _contentType = pageType;
     _contentParameter = parameter;
-    page->SetFrame(std::static_pointer_cast<platform::xaml::Frame>(shared_from_this()));
-    if (layout) {
-        layout->InsertElement(0, page);
-    }
-    page->AttachTo(this);
     ReleaseAfterNextPaint(std::move(old));
 
     page->OnNavigatedTo(args);

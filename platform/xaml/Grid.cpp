@@ -1,7 +1,8 @@
 #include "platform/xaml/Grid.h"
 
 #include "platform/xaml/ElementLayout.h"
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/markup/ElementRegistry.h"
+#include "platform/xaml/markup/LoadContext.h"
 
 namespace platform::xaml {
 

@@ -3,9 +3,10 @@
 #include "platform/async/FireAndForget.h"
 #include "platform/widgets/VirtualWrapGrid.h"
 #include "platform/xaml/DataTemplate.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/TextBlock.h"
 #include "platform/xaml/Theme.h"
+#include "platform/xaml/markup/ElementRegistry.h"
+#include "platform/xaml/markup/LoadContext.h"
 
 #include <QMetaObject>
 

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QPainter>
 #include <QPainterPath>

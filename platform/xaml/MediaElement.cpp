@@ -1,7 +1,7 @@
 #include "platform/xaml/MediaElement.h"
 
 #include "platform/media/VideoPlayerView.h"
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QUrl>
 
@@ -30,8 +30,8 @@ MediaElement::~MediaElement() {
     if (auto* player = Player()) {
         // Nothing may reach this element from the widget once it is going (the widget is deleted later).
         QObject::disconnect(player, &media::VideoPlayerView::DoubleTapped, nullptr, nullptr);
-        // Stopping through an empty source would hold the UI thread while the pipeline winds down.
-        player->ReleasePipeline();
+        // The widget releases its pipeline as it is deleted (which is soon, see ~UIElement), without
+        // waiting for it; releasing it here as well would first make a fresh player for nothing.
     }
 }
 

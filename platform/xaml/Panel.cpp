@@ -1,6 +1,7 @@
 #include "platform/xaml/Panel.h"
 
 #include "platform/xaml/ElementLayout.h"
+#include "platform/xaml/SurfaceWidget.h"
 
 #include <stdexcept>
 
@@ -59,12 +60,6 @@ void Panel::RemoveChildAt(std::size_t index) {
     if (auto widget = child->Widget()) {
         widget->hide();
         widget->setParent(nullptr);
-    }
-}
-
-void Panel::ClearChildren() {
-    while (!_children.empty()) {
-        RemoveChildAt(_children.size() - 1);
     }
 }
 

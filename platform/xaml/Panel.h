@@ -21,7 +21,6 @@ public:
     void AppendChild(std::shared_ptr<UIElement> child);
     void InsertChild(std::size_t index, std::shared_ptr<UIElement> child);
     void RemoveChildAt(std::size_t index);
-    void ClearChildren();
 
     std::optional<QColor> Background() const { return _background; }
     void Background(std::optional<QColor> value);

@@ -1,6 +1,6 @@
 #include "platform/xaml/ScrollViewer.h"
 
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QEvent>
 #include <QScrollArea>

@@ -1,7 +1,7 @@
 #include "platform/xaml/StackPanel.h"
 
 #include "platform/xaml/ElementLayout.h"
-#include "platform/xaml/Markup.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 namespace platform::xaml {
 

@@ -1,7 +1,7 @@
 #include "platform/xaml/TextBlock.h"
 
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Theme.h"
+#include "platform/xaml/markup/ElementRegistry.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

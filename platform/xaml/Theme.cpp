@@ -1,5 +1,8 @@
 #include "platform/xaml/Theme.h"
 
+#include <array>
+#include <utility>
+
 namespace platform::xaml::Theme {
 
 QColor WindowBackground() {
@@ -35,10 +38,6 @@ QFont Font(double pointSize, int weight) {
     return font;
 }
 
-double CardCornerRadius() {
-    return 10;
-}
-
 QColor FocusRing() {
     return Text();
 }
@@ -50,6 +49,24 @@ double FocusRingWidth() {
 }
 double ControlCornerRadius() {
     return 8;
+}
+
+std::optional<QColor> FindColor(std::string_view name) {
+    static const std::array<std::pair<std::string_view, QColor (*)()>, 7> colours{{
+        {"WindowBackground", &WindowBackground},
+        {"Surface", &Surface},
+        {"SurfaceRaised", &SurfaceRaised},
+        {"Text", &Text},
+        {"SecondaryText", &SecondaryText},
+        {"Accent", &Accent},
+        {"Outline", &Outline},
+    }};
+    for (auto& [colourName, colour] : colours) {
+        if (colourName == name) {
+            return colour();
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace platform::xaml::Theme

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QString>
 
+#include <optional>
+#include <string_view>
+
 namespace platform::xaml::Theme {
 
 QColor WindowBackground(); // near-black
@@ -16,7 +19,6 @@ QColor Accent(); // the one accent colour
 QColor Outline();
 QString FontFamily(); // "DejaVu Sans"
 QFont Font(double pointSize = 10.5, int weight = QFont::Normal);
-double CardCornerRadius();
 
 // Focus rings of the controls: a light outer ring with a dark inner edge, so the ring stands out on the
 // dark surfaces and on the accent-filled buttons alike.
@@ -24,5 +26,9 @@ QColor FocusRing();
 QColor FocusRingInner();
 double FocusRingWidth();
 double ControlCornerRadius(); // buttons, inputs, the chooser
+
+// The colours markup names as "{ThemeResource Name}", by the names of the functions above: WindowBackground,
+// Surface, SurfaceRaised, Text, SecondaryText, Accent, Outline. Empty for any other name.
+std::optional<QColor> FindColor(std::string_view name);
 
 } // namespace platform::xaml::Theme

@@ -3,6 +3,7 @@
 #include "platform/xaml/Button.h"
 #include "platform/xaml/ElementLayout.h"
 #include "platform/xaml/Frame.h"
+#include "platform/xaml/SurfaceWidget.h"
 #include "platform/xaml/SystemNavigationManager.h"
 #include "platform/xaml/Theme.h"
 #include "platform/xaml/UIElement.h"

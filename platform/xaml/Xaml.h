@@ -6,8 +6,9 @@
 //                    public platform::xaml::IComponentConnector,
 //                    public platform::xaml::IComponentConnector2 { ... };
 //
-// * The frame makes pages through the application's IXamlMetadataProvider (XamlType::ForElement<MainPage>
-//   makes them with std::make_shared), so a page is always held by std::shared_ptr.
+// * The frame makes pages through the application's IXamlMetadataProvider (platform/xaml/Metadata.h; the
+//   ready-made XamlType::ForElement<MainPage> of platform/xaml/XamlType.h makes them with std::make_shared),
+//   so a page is always held by std::shared_ptr.
 // * The constructor loads the markup:
 //       Application::LoadComponent(this, platform::uri::Uri("ms-appx:///MainPage.xaml"),
 //                                  ComponentResourceLocation::Application);
@@ -15,7 +16,8 @@
 //   <qresource prefix="/ms-appx"><file alias="MainPage.xaml">MainPage.xaml</file></qresource>). Its root is
 //   <Page x:Class="Pellumar.MainPage" xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
 //   xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">; the one element inside becomes the page's
-//   Content.
+//   Content. Pictures are addressed the same way ("ms-appx:///Assets/Logo.png"); the one mapping of such an
+//   address to its resource is platform/xaml/ApplicationResource.h.
 // * Before LoadComponent returns, Connect(id, target) is called once for each element with x:ConnectionId,
 //   in document order. target is a std::any holding std::shared_ptr<DependencyObject>; convert it with
 //   As<Image>(target), which throws platform::InvalidCastException for an element of another kind, or test
@@ -39,8 +41,15 @@
 // * Binding: "{Binding Member}" in template markup reads Member of the element's DataContext through the
 //   application's provider (GetXamlType(typeid(std::shared_ptr<Record>))->GetMember("Member")), again
 //   whenever the DataContext changes.
-// * Extending: an element kind registers itself with the loader from its own .cpp (platform/xaml/Markup.h:
-//   ElementRegistration) and derives from Control or FrameworkElement, passing its widget to the base.
+// * Theme colours: markup names them rather than copying them, Foreground="{ThemeResource SecondaryText}";
+//   the names are those of platform/xaml/Theme.h (Theme::FindColor), and an unknown name fails the load with
+//   its file, line and column.
+// * Extending: an element kind registers itself with the loader from its own .cpp
+//   (platform/xaml/markup/ElementRegistry.h: ElementRegistration) and derives from Control or
+//   FrameworkElement, passing its widget to the base. The loader's other pieces sit beside it in
+//   platform/xaml/markup/: the parsed tree (XamlNode.h), the parser (XamlParser.h), attribute conversions
+//   (AttributeValue.h), the building of one load (LoadContext.h) and what LoadComponent calls
+//   (MarkupLoader.h).
 #pragma once
 
 #include "platform/xaml/Application.h"
@@ -57,7 +66,6 @@
 #include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/Grid.h"
 #include "platform/xaml/Image.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Metadata.h"
 #include "platform/xaml/Navigation.h"
 #include "platform/xaml/Object.h"
@@ -74,4 +82,10 @@
 #include "platform/xaml/Types.h"
 #include "platform/xaml/UIElement.h"
 #include "platform/xaml/Window.h"
-#include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/XamlType.h"
+#include "platform/xaml/markup/AttributeValue.h"
+#include "platform/xaml/markup/ElementRegistry.h"
+#include "platform/xaml/markup/LoadContext.h"
+#include "platform/xaml/markup/MarkupLoader.h"
+#include "platform/xaml/markup/XamlNode.h"
+#include "platform/xaml/markup/XamlParser.h"

@@ -1,7 +1,7 @@
 // The application object: launches into the window's root frame, failed navigations, suspension and the
 // type information it answers with.
 #include "app/App.h"
-#include "app/XamlTypeInfo.h"
+#include "app/XamlTypeInfoProvider.h"
 #include "pages/MainPage.h"
 #include "pages/MovieDetailPage.h"
 #include "pages/QualityItem.h"

@@ -2,7 +2,7 @@
 // What the film page's tests share: an application whose type information is the program's own plus a
 // blank page to go back to, a frame, and the loopback HTTPS server standing in for the site.
 
-#include "app/XamlTypeInfo.h"
+#include "app/XamlTypeInfoProvider.h"
 #include "pages/MovieDetailPage.h"
 #include "platform/uri/Uri.h"
 #include "platform/xaml/Application.h"
@@ -12,7 +12,7 @@
 #include "platform/xaml/MediaElement.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/TextBlock.h"
-#include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/XamlType.h"
 #include "services/Config.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpsTestServer.h"

@@ -1,10 +1,12 @@
 // Every page's markup, as it is built into the program: it loads without an unknown element, attribute or
 // value, its bindings name members the records have, and the pictures it names are built in.
-#include "app/XamlTypeInfo.h"
+#include "app/XamlTypeInfoProvider.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/Image.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Page.h"
+#include "platform/xaml/Theme.h"
+#include "platform/xaml/markup/MarkupLoader.h"
+#include "platform/xaml/markup/XamlParser.h"
 #include "tests/pages/PageTesting.h"
 
 #include <QFile>
@@ -102,6 +104,7 @@ TEST_F(MarkupTest, BindingsAndPicturesNameWhatExists) {
         return false;
     };
     const std::regex binding(R"(^\{Binding\s+(?:Path=)?(\w+)\s*\}$)");
+    const std::regex themeResource(R"(^\{ThemeResource\s+(\w+)\s*\}$)");
     for (auto& file : MarkupFiles()) {
         auto name = file.filename().string();
         auto text = markup::ReadApplicationResource("ms-appx:///" + name);
@@ -111,6 +114,9 @@ TEST_F(MarkupTest, BindingsAndPicturesNameWhatExists) {
             if (std::regex_match(attribute.Value, match, binding)) {
                 EXPECT_TRUE(isMember(match[1].str()))
                     << Where(attribute.Position) << ": no record has the member " << match[1].str();
+            } else if (std::regex_match(attribute.Value, match, themeResource)) {
+                EXPECT_TRUE(Theme::FindColor(match[1].str()).has_value())
+                    << Where(attribute.Position) << ": no theme colour is named " << match[1].str();
             } else if (attribute.Value.rfind("{", 0) == 0) {
                 ADD_FAILURE() << Where(attribute.Position) << ": unknown markup extension "
                               << attribute.Value;

@@ -6,10 +6,13 @@
 
 #include <QAudioOutput>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace Pellumar::Tests {
 
@@ -95,6 +100,31 @@ TEST_F(VideoPlayerViewTest, SameSourceAgainPlaysOnAndReleasedPlayerStartsAfresh)
     _view->SetSource(film);
     ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 500ms || _view->FailureMessage(); }));
     EXPECT_EQ(_view->FailureMessage(), std::nullopt);
+}
+
+// The released player keeps its picture while its pipeline winds down elsewhere, and both go afterwards;
+// the view plays the next stream at once, into a picture of its own.
+TEST_F(VideoPlayerViewTest, ReleasedPlayerWindsDownAfterReleaseWhileNextStreamPlays) {
+    const QUrl film = Site().TrustedUrl("/film.mp4");
+    _view->SetSource(film);
+    ASSERT_TRUE(WaitUntil([&] { return _view->Position() >= 1500ms || _view->FailureMessage(); }));
+    QPointer<QVideoWidget> released = _view->findChild<QVideoWidget*>();
+    ASSERT_NE(released, nullptr);
+
+    _view->ReleasePipeline();
+    ASSERT_FALSE(released.isNull()) << "the release waited for the pipeline";
+    EXPECT_FALSE(released->isVisible());
+    auto* picture = _view->findChild<QVideoWidget*>();
+    EXPECT_NE(picture, released.data());
+    _view->SetSource(film);
+
+    EXPECT_TRUE(WaitUntil([&] { return released.isNull(); })) << "the released player was never deleted";
+    ASSERT_TRUE(WaitUntil([&] {
+        return (_view->Position() >= 500ms && picture->videoSink()->videoFrame().isValid()) ||
+               _view->FailureMessage();
+    }));
+    EXPECT_EQ(_view->FailureMessage(), std::nullopt);
+    EXPECT_EQ(_view->PlaybackState(), QMediaPlayer::PlayingState);
 }
 
 TEST_F(VideoPlayerViewTest, AutoPlayOffLoadsWithoutPlaying) {
@@ -366,6 +396,60 @@ TEST_F(VideoPlayerViewTest, FullWindowCoversWindowUntilEscape) {
     EXPECT_EQ(stage->parentWidget(), _view);
     ASSERT_TRUE(WaitUntil([&] { return stage->geometry() == _view->rect(); }));
 }
+
+// The picture is a native window that covers whatever is painted over it, so the stage's focus ring lies in
+// a margin around it; it shows with the keyboard's focus only, as on the window's controls.
+struct StageFocusCase {
+    const char* Name;
+    std::optional<Qt::FocusReason> Focus; // none: the focus is elsewhere
+    bool Ring;
+};
+
+std::ostream& operator<<(std::ostream& out, const StageFocusCase& c) {
+    return out << c.Name;
+}
+
+class StageFocusRingTest : public VideoPlayerViewTest,
+                           public ::testing::WithParamInterface<StageFocusCase> {};
+
+TEST_P(StageFocusRingTest, RingAroundPictureOnlyWithKeyboardFocus) {
+    auto* other = new QToolButton(&_window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    _window.layout()->addWidget(other);
+    _window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&_window));
+    auto* stage = _view->findChild<QWidget*>(QStringLiteral("PlayerStage"));
+    auto* picture = _view->findChild<QVideoWidget*>();
+    ASSERT_NE(stage, nullptr);
+    other->setFocus(Qt::TabFocusReason);
+    if (GetParam().Focus) {
+        stage->setFocus(*GetParam().Focus);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return stage->hasFocus() == GetParam().Focus.has_value(); }));
+
+    const QImage shot = stage->grab().toImage();
+    const QPoint pictureAt = picture->mapTo(stage, QPoint(0, 0));
+    ASSERT_GE(pictureAt.x(), 3) << "no margin left of the picture";
+    ASSERT_GE(pictureAt.y(), 3) << "no margin above the picture";
+    const qreal scale = shot.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return shot.pixelColor(QPoint(x, y) * scale).rgb() & 0xffffff; };
+    // The outer line, on each side of the picture, and the picture keeps its place.
+    const int left = pictureAt.x() - 3;
+    const int top = pictureAt.y() - 3;
+    const int right = pictureAt.x() + picture->width() + 2;
+    const int middleY = pictureAt.y() + picture->height() / 2;
+    const int middleX = pictureAt.x() + picture->width() / 2;
+    for (const QPoint& at : {QPoint(left, middleY), QPoint(right, middleY), QPoint(middleX, top)}) {
+        EXPECT_EQ(pixel(at.x(), at.y()) == 0xe8e6e3u, GetParam().Ring)
+            << "at " << at.x() << "," << at.y() << ": " << std::hex << pixel(at.x(), at.y());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, StageFocusRingTest,
+                         ::testing::Values(StageFocusCase{"Elsewhere", std::nullopt, false},
+                                           StageFocusCase{"ByTab", Qt::TabFocusReason, true},
+                                           StageFocusCase{"ByClick", Qt::MouseFocusReason, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(FormatClockTest, MinutesAndSeconds) {
     struct Case {

@@ -2,8 +2,8 @@
 
 #include "platform/xaml/ComboBox.h"
 #include "platform/xaml/ComponentConnector.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/Page.h"
+#include "platform/xaml/markup/MarkupLoader.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "platform/xaml/Grid.h"
 #include "platform/xaml/GridView.h"
 #include "platform/xaml/Image.h"
-#include "platform/xaml/Markup.h"
 #include "platform/xaml/ObservableVector.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/TextBlock.h"
+#include "platform/xaml/markup/MarkupLoader.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/xaml/Application.h"
 #include "platform/xaml/Metadata.h"
-#include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/XamlType.h"
 
 #include <typeindex>
 

@@ -98,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadMarkupCase{"BindingOnPlainAttribute", "<Grid Width=\"{Binding Size}\"/>", 3, "cannot be bound"},
         BadMarkupCase{"UnknownMarkupExtension", "<TextBlock Text=\"{StaticResource Title}\"/>", 3,
                       "only {Binding Member}"},
+        BadMarkupCase{"UnknownThemeResource", "<TextBlock Foreground=\"{ThemeResource Pink}\"/>", 3,
+                      "unknown theme resource 'Pink'"},
+        BadMarkupCase{"ThemeColourForANumber", "<TextBlock FontSize=\"{ThemeResource Accent}\"/>", 3,
+                      "bad value \"{ThemeResource Accent}\" for attribute 'FontSize'"},
         BadMarkupCase{"TextInsidePanel", "<Grid>hello</Grid>", 3, "takes no text content"},
         BadMarkupCase{"TwoChildrenInBorder", "<Border>\n<Grid/>\n<Grid/>\n</Border>", 5, "only one child"},
         BadMarkupCase{"MalformedXml", "<Grid>\n<TextBlock>\n</Grid>", 5, "Broken.xaml"},
@@ -109,6 +113,39 @@ INSTANTIATE_TEST_SUITE_P(
                       "<Grid><TextBlock Foo=\"1\"/></Grid>\n</DataTemplate>\n</TemplateHost.ItemTemplate>\n"
                       "</TemplateHost>",
                       6, "unknown attribute 'Foo' of 'TextBlock'"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct ThemeResourceCase {
+    const char* Name;
+    std::string Element; // one element with x:ConnectionId="1"
+    std::function<std::optional<QColor>(FrameworkElement&)> Read;
+    QColor Expected;
+};
+
+[[maybe_unused]] void PrintTo(const ThemeResourceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class ThemeResourceTest : public MarkupTest, public ::testing::WithParamInterface<ThemeResourceCase> {};
+
+TEST_P(ThemeResourceTest, TakesTheThemeColour) {
+    auto& c = GetParam();
+    auto page = std::make_shared<RecordingPage>();
+    page->Load(PageMarkup(c.Element));
+    ASSERT_EQ(page->Connections.size(), 1u);
+    EXPECT_EQ(c.Read(*page->Connections[0].Element), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThemeResourceTest,
+    ::testing::Values(
+        ThemeResourceCase{"TextForeground",
+                          R"(<TextBlock x:ConnectionId="1" Foreground="{ThemeResource SecondaryText}"/>)",
+                          [](FrameworkElement& e) { return dynamic_cast<TextBlock&>(e).Foreground(); },
+                          Theme::SecondaryText()},
+        ThemeResourceCase{
+            "PanelBackground", R"(<Grid x:ConnectionId="1" Background="{ThemeResource Surface}"/>)",
+            [](FrameworkElement& e) { return dynamic_cast<Grid&>(e).Background(); }, Theme::Surface()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MarkupTest, RootElementMustMatchTheComponent) {

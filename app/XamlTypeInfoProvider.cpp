@@ -1,10 +1,10 @@
-#include "app/XamlTypeInfo.h"
+#include "app/XamlTypeInfoProvider.h"
 
 #include "models/Movie.h"
 #include "pages/MainPage.h"
 #include "pages/MovieDetailPage.h"
 #include "pages/QualityItem.h"
-#include "platform/xaml/XamlTypeInfo.h"
+#include "platform/xaml/XamlType.h"
 
 namespace Pellumar {
 

@@ -1,8 +1,7 @@
 // The markup loader's extension interface. Each element kind registers, from its own .cpp through a static
 // ElementRegistration, a factory and the attributes (plain and bindable), property elements
-// ("GridView.ItemTemplate") and content that markup may give it. The loader parses the XAML subset with
-// QXmlStreamReader into XamlNode trees, checks every element, attribute and value against this registry, and
-// reports the first problem as XamlParseException with file, line and column.
+// ("GridView.ItemTemplate") and content that markup may give it. The LoadContext checks every element,
+// attribute and value of a parsed tree against this registry.
 //
 //     static const platform::xaml::markup::ElementRegistration<GridView> registration(
 //         "GridView", [](auto& type) {
@@ -14,119 +13,26 @@
 //                 e.ItemTemplate(DataTemplate::FromMarkup(c.Single(ctx), ctx));
 //             });
 //         });
+//
+// Registrations run at static initialisation; the registry is read-only once the program is running and
+// used from the UI thread only.
 #pragma once
 
 #include "platform/xaml/FrameworkElement.h"
-#include "platform/xaml/Types.h"
-
-#include <QColor>
+#include "platform/xaml/markup/AttributeValue.h"
 
 #include <any>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
-#include <vector>
-
-namespace platform::xaml {
-class IComponentConnector;
-class DataTemplate;
-} // namespace platform::xaml
 
 namespace platform::xaml::markup {
 
-struct SourcePosition {
-    std::string File; // the markup's file name ("MainPage.xaml")
-    long long Line = 0;
-    long long Column = 0;
-};
-
-// Markup that cannot be read or built: the message starts with "file:line:column: ".
-class XamlParseException : public std::runtime_error {
-public:
-    XamlParseException(const SourcePosition& position, const std::string& message);
-    const std::string& File() const { return _position.File; }
-    long long Line() const { return _position.Line; }
-    long long Column() const { return _position.Column; }
-
-private:
-    SourcePosition _position;
-};
-
-struct XamlAttribute {
-    std::string Name; // as written: "Width", "Grid.Row"
-    std::string Value;
-    SourcePosition Position;
-};
-
-struct XamlNode;
-using XamlNodePtr = std::shared_ptr<const XamlNode>;
-
-struct XamlPropertyElement {
-    std::string Name; // the member: "ItemTemplate" of "GridView.ItemTemplate"
-    SourcePosition Position;
-    std::vector<XamlNodePtr> Children;
-};
-
-// One parsed element, kept by DataTemplate for later instances.
-struct XamlNode {
-    std::string TypeName; // "Grid"
-    SourcePosition Position;
-    std::vector<XamlAttribute> Attributes; // without xmlns, x:Name, x:ConnectionId and ignorable ones
-    std::optional<std::string> XName;
-    std::optional<int> ConnectionId;
-    std::vector<XamlNodePtr> Children;
-    std::vector<XamlPropertyElement> PropertyElements;
-    std::optional<std::string> Text; // text content, trimmed; absent when there is none
-};
-
-// An attribute's text with conversions; each conversion throws std::invalid_argument on a bad value, which
-// the loader reports at the attribute's position.
-class AttributeValue {
-public:
-    explicit AttributeValue(const XamlAttribute& attribute) : _attribute(attribute) {}
-    const std::string& Text() const { return _attribute.Value; }
-    const SourcePosition& Position() const { return _attribute.Position; }
-    bool AsBool() const;                 // "True" / "False" (any case)
-    int AsInt() const;                   // a decimal integer
-    double AsDouble() const;             // a number; "Auto" gives Unset
-    Thickness AsThickness() const;       // "4", "4,8" or "1,2,3,4"
-    CornerRadius AsCornerRadius() const; // "4" or "1,2,3,4"
-    GridLength AsGridLength() const;     // "Auto", "*", "2*", "120"
-    QColor AsColor() const;              // "#RGB", "#RRGGBB", "#AARRGGBB" or a colour name
-    template <class E> E AsEnum(std::initializer_list<std::pair<std::string_view, E>> names) const {
-        for (auto& [name, value] : names) {
-            if (name == _attribute.Value) {
-                return value;
-            }
-        }
-        throw std::invalid_argument(EnumError(names.size()));
-    }
-
-private:
-    std::string EnumError(std::size_t) const;
-    const XamlAttribute& _attribute;
-};
-
 class LoadContext;
-
-// The children of a property element.
-class PropertyContent {
-public:
-    explicit PropertyContent(const XamlPropertyElement& element) : _element(element) {}
-    const std::vector<XamlNodePtr>& Nodes() const { return _element.Children; }
-    const SourcePosition& Position() const { return _element.Position; }
-    // The one child node; fails (at the property element) when there is not exactly one.
-    const XamlNodePtr& Single(LoadContext& context) const;
-
-private:
-    const XamlPropertyElement& _element;
-};
 
 using AttributeSetter = std::function<void(FrameworkElement&, const AttributeValue&)>;
 // The target of a binding: receives the bound member's value (an empty any when it cannot be read).
@@ -166,7 +72,19 @@ public:
     const PropertyElementHandler* FindPropertyElement(const ElementType& type, std::string_view name) const;
     const AttachedSetter* FindAttached(std::string_view fullName) const;
 
+    // Walks type and then its bases, nearest first, and gives the first non-null answer of lookup (which
+    // takes an ElementType and returns a pointer); null when no kind on the way answers.
+    template <class Lookup> auto FirstInBases(const ElementType& type, Lookup lookup) const {
+        for (auto current = &type; current; current = Base(*current)) {
+            if (auto found = lookup(*current)) {
+                return found;
+            }
+        }
+        return decltype(lookup(type)){};
+    }
+
 private:
+    const ElementType* Base(const ElementType& type) const;
     std::map<std::string, ElementType, std::less<>> _types;
     std::map<std::string, AttachedSetter, std::less<>> _attached;
 };
@@ -244,49 +162,5 @@ public:
         ElementRegistry::Instance().Register(std::move(type));
     }
 };
-
-// The state of one load (of a page's markup, or of one instance of a template).
-class LoadContext {
-public:
-    LoadContext(std::string file, IComponentConnector* connector)
-        : _file(std::move(file)), _connector(connector) {}
-    const std::string& File() const { return _file; }
-    IComponentConnector* Connector() const { return _connector; }
-
-    [[noreturn]] void Fail(const SourcePosition& position, const std::string& message) const;
-
-    // Builds the element of node with its attributes, property elements and children, recording its
-    // connection (if any) and bindings.
-    std::shared_ptr<FrameworkElement> Build(const XamlNode& node);
-    // Applies node's attributes, property elements and children to an existing element of kind type (the
-    // component for the root of a page's markup).
-    void Apply(const XamlNode& node, const ElementType& type, FrameworkElement& element);
-
-    // Calls the connector's Connect for each connected element built so far, in document order.
-    void ConnectAll();
-    const std::vector<std::pair<int, std::shared_ptr<DependencyObject>>>& Connections() const {
-        return _connections;
-    }
-    // Without evaluation of bindings and connections: used to check a template's markup at load.
-    void CheckOnly(bool value) { _checkOnly = value; }
-    bool IsCheckOnly() const { return _checkOnly; }
-
-private:
-    std::string _file;
-    IComponentConnector* _connector;
-    std::vector<std::pair<int, std::shared_ptr<DependencyObject>>> _connections;
-    bool _checkOnly = false;
-};
-
-// Parses markup text (file names it in errors). Checks the XML and the namespaces, not the element kinds.
-XamlNodePtr ParseMarkup(std::string_view text, const std::string& file);
-
-// What LoadComponent does with markup text: builds the tree of root (whose kind must be that of component or
-// one of its bases: "Page" for a page), makes the content element the component's Content, then connects.
-void LoadMarkupInto(DependencyObject* component, std::string_view text, const std::string& file);
-
-// Reads an application resource addressed "ms-appx:///Name.xaml" (Qt resource ":/ms-appx/Name.xaml").
-// Throws XamlParseException when there is none.
-std::string ReadApplicationResource(const std::string& address);
 
 } // namespace platform::xaml::markup
