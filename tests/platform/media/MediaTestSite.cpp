@@ -1,5 +1,7 @@
 #include "tests/platform/media/MediaTestSite.h"
 
+#include "platform/media/TrustedAuthorities.h"
+
 #include <httplib.h>
 
 #include <QFile>
@@ -259,6 +261,14 @@ MediaTestSite::~MediaTestSite() = default;
 
 const std::string& MediaTestSite::AuthorityPem() const {
     return _state->Authority;
+}
+
+void MediaTestSite::TrustItsAuthority() {
+    static const bool trusted = [] {
+        platform::media::AddTrustedAuthority(Get().AuthorityPem());
+        return true;
+    }();
+    (void)trusted;
 }
 
 QUrl MediaTestSite::TrustedUrl(const std::string& path) const {

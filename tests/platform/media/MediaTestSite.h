@@ -24,6 +24,9 @@ public:
     // The authority that signs the trusted server's certificate, as PEM.
     const std::string& AuthorityPem() const;
 
+    // Makes the media streams of this process trust that authority; once, however often it is called.
+    static void TrustItsAuthority();
+
     // Paths served: "/film.mp4" (H.264/AAC, 20 s, 320x240) and "/notes.txt" (plain text). The trusted
     // server also answers "/trickle.mp4" (the film, a byte every 100 ms) and 302 redirects to the film:
     // "/elsewhere.mp4" (at https://localhost, another host name for the same server), "/relative.mp4"

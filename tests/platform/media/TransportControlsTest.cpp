@@ -251,13 +251,7 @@ struct SeekCase {
 
 class TimelineClickTest : public ::testing::TestWithParam<SeekCase> {
 protected:
-    static void SetUpTestSuite() {
-        static const bool trusted = [] {
-            platform::media::AddTrustedAuthority(MediaTestSite::Get().AuthorityPem());
-            return true;
-        }();
-        (void)trusted;
-    }
+    static void SetUpTestSuite() { MediaTestSite::TrustItsAuthority(); }
 
     void SetUp() override {
         ASSERT_TRUE(EnvironmentSet);

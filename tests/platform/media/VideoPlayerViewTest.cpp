@@ -50,11 +50,7 @@ bool IsLoaded(const VideoPlayerView& view) {
 class VideoPlayerViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static const bool trusted = [] {
-            platform::media::AddTrustedAuthority(MediaTestSite::Get().AuthorityPem());
-            return true;
-        }();
-        (void)trusted;
+        MediaTestSite::TrustItsAuthority();
         ASSERT_TRUE(GStreamerChosen);
     }
 

@@ -22,24 +22,15 @@ using namespace platform::xaml;
 
 class ControlsTest : public ::testing::Test {
 protected:
+    // Shown as the active window, so that key events and focus reach its controls.
     std::shared_ptr<RecordingPage> Show(const std::string& content, QSize size = {400, 300}) {
-        auto page = std::make_shared<RecordingPage>();
-        page->Load(PageMarkup(content));
-        page->Widget()->resize(size);
-        page->Widget()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(page->Widget()));
-        page->Widget()->layout()->activate();
+        auto page = ShowPage(content, size);
         QApplication::setActiveWindow(page->Widget());
         DrainEvents();
         return page;
     }
     template <class T> static std::shared_ptr<T> Connected(const RecordingPage& page, int id) {
-        for (auto& c : page.Connections) {
-            if (c.Id == id) {
-                return std::dynamic_pointer_cast<T>(c.Element);
-            }
-        }
-        return nullptr;
+        return ConnectedAs<T>(page, id);
     }
 };
 

@@ -19,21 +19,10 @@ using namespace platform::xaml;
 class ElementTest : public ::testing::Test {
 protected:
     std::shared_ptr<RecordingPage> Show(const std::string& content, QSize size = {400, 300}) {
-        auto page = std::make_shared<RecordingPage>();
-        page->Load(PageMarkup(content));
-        page->Widget()->resize(size);
-        page->Widget()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(page->Widget()));
-        page->Widget()->layout()->activate();
-        return page;
+        return ShowPage(content, size);
     }
     template <class T> std::shared_ptr<T> Connected(const RecordingPage& page, int id) {
-        for (auto& c : page.Connections) {
-            if (c.Id == id) {
-                return std::dynamic_pointer_cast<T>(c.Element);
-            }
-        }
-        return nullptr;
+        return ConnectedAs<T>(page, id);
     }
 };
 

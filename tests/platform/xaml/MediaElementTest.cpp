@@ -87,11 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Halves, MediaElementTapTest,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MediaElementTest, SourcePlaysAndPositionIsKeptInsideMedia) {
-    static const bool trusted = [] {
-        platform::media::AddTrustedAuthority(MediaTestSite::Get().AuthorityPem());
-        return true;
-    }();
-    ASSERT_TRUE(trusted);
+    MediaTestSite::TrustItsAuthority();
     const QUrl film = MediaTestSite::Get().TrustedUrl("/film.mp4");
 
     _player->Position(-7s);

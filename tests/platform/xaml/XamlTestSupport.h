@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -79,6 +80,27 @@ inline void DrainEvents() {
         QCoreApplication::sendPostedEvents(nullptr, 0);
         QCoreApplication::processEvents();
     }
+}
+
+// A page of the given content, laid out in a real top-level widget of a fixed size and shown.
+inline std::shared_ptr<RecordingPage> ShowPage(const std::string& content, QSize size = {400, 300}) {
+    auto page = std::make_shared<RecordingPage>();
+    page->Load(PageMarkup(content));
+    page->Widget()->resize(size);
+    page->Widget()->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(page->Widget()));
+    page->Widget()->layout()->activate();
+    return page;
+}
+
+// The element the page was given for a connection id, as T; null when there is none of that kind.
+template <class T> std::shared_ptr<T> ConnectedAs(const RecordingPage& page, int id) {
+    for (auto& c : page.Connections) {
+        if (c.Id == id) {
+            return std::dynamic_pointer_cast<T>(c.Element);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace Pellumar::Tests
