@@ -89,10 +89,8 @@ public:
     bool start_object(std::size_t) override {
         if (!TakeWaitingNumber())
             return false;
-        if (_skipDepth > 0) {
-            ++_skipDepth;
+        if (DeepenPassOver())
             return true;
-        }
         if (_frames.empty()) {
             _frames.push_back(Frame{FrameKind::Record, _root, &_rootInfo});
             _started = true;
@@ -158,10 +156,8 @@ public:
     bool start_array(std::size_t) override {
         if (!TakeWaitingNumber())
             return false;
-        if (_skipDepth > 0) {
-            ++_skipDepth;
+        if (DeepenPassOver())
             return true;
-        }
         if (_frames.empty())
             return NotAnObject();
         Frame& frame = _frames.back();
@@ -377,6 +373,14 @@ private:
             frame.PendingKey.clear();
             break;
         }
+    }
+
+    // A container that opens inside a value being passed over only makes the pass one level deeper.
+    bool DeepenPassOver() {
+        if (_skipDepth == 0)
+            return false;
+        ++_skipDepth;
+        return true;
     }
 
     bool Skip() {
